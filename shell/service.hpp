@@ -1,0 +1,34 @@
+#pragma once
+// A host service reached through "plugin:" + family + "|" + command requests.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/desktop_shell.hpp"
+#include "support/result.hpp"
+
+namespace vornika {
+
+// Settles the page's promise: a value resolves it, an Error rejects it with the text.
+// May be called later and from any thread; the shell carries the reply to the page.
+using ReplyFn = std::function<void(Result<nlohmann::json>)>;
+
+struct ServiceRequest {
+    std::string command;       // the part after "|", e.g. "message"
+    nlohmann::json args;       // always a JSON object
+    std::string windowLabel;   // the window that sent it
+    std::optional<WindowHandle> window;
+};
+
+class Service {
+public:
+    virtual ~Service() = default;
+    virtual std::string_view family() const = 0;  // e.g. "dialog"
+    // False when the service does not offer this command; `reply` is then not called.
+    virtual bool handle(DesktopShell& shell, const ServiceRequest& request, ReplyFn reply) = 0;
+};
+
+}  // namespace vornika

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs whatever of Vornika's build, run and test needs is missing on a Debian 12 machine.
+# Safe to run again: packages already present are left alone, and npm only installs from the lock file.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+build_packages=(
+  cmake ninja-build g++ pkg-config clang-format
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev libgtk-3-dev
+  libbrotli-dev nlohmann-json3-dev libpng-dev libnotify-dev
+  librsvg2-bin
+)
+test_packages=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth openbox trayer dunst dbus dbus-x11 xdotool x11-utils imagemagick
+  chromium
+)
+
+wanted=("${build_packages[@]}")
+if [ "${1:-}" = "--with-tests" ]; then wanted+=("${test_packages[@]}"); fi
+command -v node >/dev/null 2>&1 || wanted+=(nodejs npm)
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The interface's packages, exactly as locked.
+if [ -f "$here/interface/package-lock.json" ]; then
+  if [ ! -d "$here/interface/node_modules" ] || [ "$here/interface/package-lock.json" -nt "$here/interface/node_modules/.package-lock.json" ]; then
+    (cd "$here/interface" && npm ci --no-audit --no-fund)
+  fi
+fi
