@@ -1,0 +1,27 @@
+#include "shell/services/dialog_service.hpp"
+
+#include <utility>
+
+#include "shell/services/dialog_request.hpp"
+
+namespace vornika {
+
+DialogService::DialogService(std::string defaultTitle, std::unique_ptr<DialogPresenter> presenter)
+    : defaultTitle_(std::move(defaultTitle)), presenter_(std::move(presenter)) {}
+
+bool DialogService::handle(DesktopShell&, const ServiceRequest& request, ReplyFn reply) {
+    if (request.command != "message") return false;
+
+    auto spec = parseDialogRequest(request.args, defaultTitle_);
+    if (!spec) {
+        reply(Error{"invalid message dialog request: " + spec.error().message});
+        return true;
+    }
+    // The presenter returns at once; the reply waits for the user, never the caller.
+    presenter_->present(
+        std::move(spec).value(), request.window,
+        [reply = std::move(reply)](bool pressed) { reply(nlohmann::json(pressed)); });
+    return true;
+}
+
+}  // namespace vornika

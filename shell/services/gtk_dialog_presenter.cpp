@@ -1,0 +1,150 @@
+#include "shell/services/gtk_dialog_presenter.hpp"
+
+#include <gtk/gtk.h>
+#include <wx/window.h>
+
+#include <memory>
+#include <utility>
+
+namespace vornika {
+namespace {
+
+// Tall messages scroll rather than push the dialog off the screen.
+constexpr int kMaxMessageHeight = 480;
+constexpr int kMessageWidthChars = 60;
+
+// Settles the request once, whichever comes first: a response, or the dialog being destroyed
+// some other way (its owner closed, the program ending).
+struct Answer {
+    DialogDone done;
+    void settle(bool pressed) {
+        if (!done) return;
+        auto call = std::move(done);
+        done = nullptr;
+        call(pressed);
+    }
+};
+
+struct Pending {
+    DialogSpec spec;
+    std::optional<WindowHandle> owner;
+    DialogDone done;
+};
+
+GtkWindow* ownerWindow(std::optional<WindowHandle> owner) {
+    if (!owner) return nullptr;
+    wxWindow* window = wxWindow::FindWindowById(static_cast<wxWindowID>(owner->id));
+    if (window == nullptr || window->GetHandle() == nullptr) return nullptr;
+    GtkWidget* top = gtk_widget_get_toplevel(window->GetHandle());
+    return gtk_widget_is_toplevel(top) && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+// A modal GTK window takes input from every window in its window group. The owner and its dialogs
+// get a group of their own, so the tray icon and any other window still answer the pointer.
+void joinOwnersGroup(GtkWindow* dialog, GtkWindow* owner) {
+    if (!gtk_window_has_group(owner)) {
+        GtkWindowGroup* group = gtk_window_group_new();
+        gtk_window_group_add_window(group, owner);  // the window keeps the group alive
+        g_object_unref(group);
+    }
+    gtk_window_group_add_window(gtk_window_get_group(owner), dialog);
+}
+
+const char* iconName(DialogIcon icon) {
+    switch (icon) {
+        case DialogIcon::Warning:
+            return "dialog-warning";
+        case DialogIcon::Error:
+            return "dialog-error";
+        case DialogIcon::Information:
+            break;
+    }
+    return "dialog-information";
+}
+
+GtkWidget* messageArea(const DialogSpec& spec) {
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+
+    GtkWidget* image = gtk_image_new_from_icon_name(iconName(spec.icon), GTK_ICON_SIZE_DIALOG);
+    gtk_widget_set_valign(image, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_label_set_text(GTK_LABEL(label), spec.message.c_str());  // plain text, never markup
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), kMessageWidthChars);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
+
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller), kMaxMessageHeight);
+    gtk_container_add(GTK_CONTAINER(scroller), label);
+    gtk_box_pack_start(GTK_BOX(row), scroller, TRUE, TRUE, 0);
+    return row;
+}
+
+void onResponse(GtkDialog* dialog, gint response, gpointer data) {
+    static_cast<Answer*>(data)->settle(response == GTK_RESPONSE_OK);
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+void releaseAnswer(gpointer data, GClosure*) {
+    std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+    answer->settle(false);
+}
+
+void open(Pending& pending) {
+    if (gdk_display_get_default() == nullptr) return pending.done(false);  // nowhere to show it
+    const DialogSpec& spec = pending.spec;
+
+    GtkWidget* dialog = gtk_dialog_new();
+    GtkWindow* window = GTK_WINDOW(dialog);
+    gtk_window_set_title(window, spec.title.c_str());
+    gtk_window_set_resizable(window, FALSE);
+    if (GtkWindow* owner = ownerWindow(pending.owner)) {
+        gtk_window_set_transient_for(window, owner);
+        joinOwnersGroup(window, owner);
+    }
+    gtk_window_set_modal(window, TRUE);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);  // the screen's centre, not the owner's
+
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), messageArea(spec),
+                       TRUE, TRUE, 0);
+
+    // Without a caption of the caller's, the button is GTK's own OK, in the user's language.
+    GtkWidget* button = gtk_dialog_add_button(
+        GTK_DIALOG(dialog),
+        spec.okButtonLabel ? spec.okButtonLabel->c_str() : g_dgettext("gtk30", "_OK"),
+        GTK_RESPONSE_OK);
+    if (spec.okButtonLabel) gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    gtk_widget_grab_focus(button);
+
+    // Esc and the close box give GTK_RESPONSE_DELETE_EVENT.
+    g_signal_connect_data(dialog, "response", G_CALLBACK(onResponse),
+                          new Answer{std::move(pending.done)}, releaseAnswer, GConnectFlags{});
+    gtk_widget_show_all(dialog);
+}
+
+}  // namespace
+
+void GtkDialogPresenter::present(DialogSpec spec, std::optional<WindowHandle> owner,
+                                 DialogDone done) {
+    // GTK belongs to the main thread: run there, at once when already on it.
+    auto pending = std::make_unique<Pending>(Pending{std::move(spec), owner, std::move(done)});
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            open(*static_cast<Pending*>(data));
+            return G_SOURCE_REMOVE;
+        },
+        pending.release(), [](gpointer data) { delete static_cast<Pending*>(data); });
+}
+
+}  // namespace vornika

@@ -1,0 +1,14 @@
+#pragma once
+// Message dialogs as GTK dialogs, modal to their owner window but never blocking the main loop:
+// present() sets the dialog up and returns, the user's answer comes through its "response".
+
+#include "shell/services/dialog_presenter.hpp"
+
+namespace vornika {
+
+class GtkDialogPresenter final : public DialogPresenter {
+public:
+    void present(DialogSpec spec, std::optional<WindowHandle> owner, DialogDone done) override;
+};
+
+}  // namespace vornika

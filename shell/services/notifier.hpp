@@ -1,0 +1,23 @@
+#pragma once
+// The seam between the desktop-notification service and the system's notification facility.
+
+#include <optional>
+#include <string>
+
+namespace vornika {
+
+struct Notification {
+    std::string summary;
+    std::optional<std::string> body;
+    friend bool operator==(const Notification&, const Notification&) = default;
+};
+
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    // Hands one notification to the system. May block (a slow or absent server), so it is only
+    // ever called from the notification queue's worker; failures stay inside.
+    virtual void show(const Notification& notification) = 0;
+};
+
+}  // namespace vornika

@@ -1,0 +1,62 @@
+#pragma once
+// Records what the queue's worker hands on; can hold the worker inside show() like a server that
+// does not answer.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "shell/services/notifier.hpp"
+
+namespace vornika::testing {
+
+class FakeNotifier final : public Notifier {
+public:
+    void show(const Notification& notification) override {
+        std::unique_lock lock(mutex_);
+        ++entered_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !held_; });
+        shown_.push_back(notification);
+        changed_.notify_all();
+    }
+
+    void hold() {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        changed_.notify_all();
+    }
+
+    // Waits (generously, so a loaded machine does not fail the test) for the worker to get there.
+    bool waitEntered(std::size_t count) {
+        return waitFor([&] { return entered_ >= count; });
+    }
+    bool waitShown(std::size_t count) {
+        return waitFor([&] { return shown_.size() >= count; });
+    }
+
+    std::vector<Notification> shown() {
+        std::lock_guard lock(mutex_);
+        return shown_;
+    }
+
+private:
+    template <class Pred>
+    bool waitFor(Pred pred) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), pred);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    std::size_t entered_ = 0;
+    std::vector<Notification> shown_;
+};
+
+}  // namespace vornika::testing
