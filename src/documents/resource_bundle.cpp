@@ -1,0 +1,15 @@
+#include "src/documents/resource_bundle.hpp"
+
+#include "src/documents/brotli_decode.hpp"
+
+namespace vornika {
+
+std::optional<std::vector<std::uint8_t>> ResourceBundle::get(std::string_view path) const {
+    const std::string key = formDocumentKey(path);
+    for (const BundleEntry& entry : entries_) {
+        if (entry.key == key) return decompressBrotli(entry.compressed);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vornika
