@@ -1,0 +1,23 @@
+import { TimerAlerts } from "./alerts/timer-alerts";
+import { browserClock } from "./model/clock";
+import { applyStyles } from "./screen/styles";
+import { TimerScreen } from "./screen/timer-screen";
+
+const root = document.getElementById("root");
+if (!root) throw new Error('the entry document has no element with the id "root"');
+
+applyStyles(document);
+const alerts = new TimerAlerts({
+  sendRequest: (name, args) => sendRequest(name, args),
+  Notification,
+  log: (...values) => console.log(...values),
+});
+const { model } = new TimerScreen(root, browserClock, alerts);
+
+// The first change step belongs to the moment the screen has first been painted.
+requestAnimationFrame(() => setTimeout(() => model.activate(), 0));
+
+// A hidden page's timers may be held back; show the right count the moment the page is visible.
+document.addEventListener("visibilitychange", () => {
+  if (document.visibilityState === "visible") model.catchUp();
+});

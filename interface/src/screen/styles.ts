@@ -1,0 +1,48 @@
+// The screen's whole style sheet, applied by the script: the entry document carries no styles.
+
+const FONT =
+  '-apple-system,BlinkMacSystemFont,"Segoe UI",Helvetica,Arial,sans-serif,' +
+  '"Apple Color Emoji","Segoe UI Emoji","Segoe UI Symbol"';
+
+const CSS = `
+*,*::before,*::after{box-sizing:border-box}
+html{background:#fff;color:#1a202c;font-family:${FONT};line-height:1.5;color-scheme:light}
+body{margin:0}
+p{margin:0}
+.screen{display:flex;flex-direction:column;align-items:center;margin-top:2.5rem;padding:2.5rem}
+.selector{display:flex;flex-direction:column;gap:.5rem}
+.icon-box{display:flex;flex-direction:column;align-items:center;justify-content:center}
+.icon{display:block;width:10rem;height:10rem}
+.dropdowns{display:grid;grid-template-columns:repeat(3,1fr)}
+.dropdown-box{position:relative;margin:0 .5rem}
+.dropdown{appearance:none;-webkit-appearance:none;display:block;width:100%;height:2.5rem;margin:0;
+padding:0 2rem 1px 1rem;font:inherit;font-size:1rem;line-height:normal;color:#1a202c;background:#fff;
+border:1px solid #e2e8f0;border-radius:.375rem;outline:none;
+transition:color .2s,background-color .2s,border-color .2s,box-shadow .2s}
+.dropdown:hover{border-color:#cbd5e0}
+.dropdown:focus-visible{border-color:#3182ce;box-shadow:0 0 0 1px #3182ce}
+.dropdown option{background:#fff;color:#1a202c}
+.chevron{position:absolute;top:0;right:.5rem;width:1.5rem;height:100%;display:flex;
+align-items:center;justify-content:center;color:#1a202c;pointer-events:none}
+.chevron svg{width:1.25rem;height:1.25rem}
+.button{display:inline-flex;align-items:center;justify-content:center;height:2.5rem;min-width:2.5rem;
+margin:0;padding:0 1rem;font:inherit;font-size:1rem;font-weight:600;line-height:1.2;white-space:nowrap;
+border:none;border-radius:.375rem;outline:none;
+transition-property:background-color,border-color,color,fill,stroke,opacity,box-shadow,transform;
+transition-duration:.2s}
+.set-time{margin:.5rem;background:#bee3f8;color:#1a202c}
+.start-pause{background:#ff6347;color:#fff}
+.reset{margin:0 1.25rem;background:#90cdf4;color:#1a202c}
+.button:hover{background:#e2e8f0}
+.button:active{background:#cbd5e0}
+.button:focus-visible{box-shadow:0 0 0 3px rgba(66,153,225,.6)}
+.readout{font-size:4.5rem;font-weight:700;line-height:1.5;color:#008080;text-align:center;white-space:nowrap}
+.buttons{display:flex;margin-top:1.5rem}
+.closing{height:0;margin-top:2.5rem}
+`;
+
+export function applyStyles(doc: Document): void {
+  const style = doc.createElement("style");
+  style.textContent = CSS;
+  doc.head.append(style);
+}

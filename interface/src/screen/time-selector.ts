@@ -1,0 +1,65 @@
+import { element } from "./dom";
+
+interface Unit {
+  readonly name: "Hours" | "Minutes" | "Seconds";
+  readonly count: number;
+  readonly factor: number;
+}
+
+export const UNITS: readonly Unit[] = [
+  { name: "Hours", count: 24, factor: 3600 },
+  { name: "Minutes", count: 60, factor: 60 },
+  { name: "Seconds", count: 60, factor: 1 },
+];
+
+/** The value of a pick: the placeholder entry (value "") counts as 0. */
+export function pickedNumber(value: string): number {
+  return value === "" ? 0 : Number(value);
+}
+
+export function totalSeconds(hours: number, minutes: number, seconds: number): number {
+  return hours * 3600 + minutes * 60 + seconds;
+}
+
+const CHEVRON =
+  '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false">' +
+  '<path d="M6 9.5l6 6 6-6" fill="none" stroke="currentColor" stroke-width="2" ' +
+  'stroke-linecap="round" stroke-linejoin="round"/></svg>';
+
+/**
+ * The program icon, the three drop-downs and "Set time". The picks are the selector's own and reach
+ * the countdown only through `onSetTime`.
+ */
+export class TimeSelector {
+  readonly element: HTMLElement;
+  readonly #picked = [0, 0, 0];
+
+  constructor(onSetTime: (totalSeconds: number) => void) {
+    const icon = element("img", "icon");
+    icon.src = "/icon.png";
+    icon.alt = "";
+
+    const row = element("div", "dropdowns", ...UNITS.map((unit, i) => this.#dropdown(unit, i)));
+
+    const setTime = element("button", "button set-time", "Set time");
+    setTime.type = "button";
+    setTime.addEventListener("click", () => {
+      const [hours = 0, minutes = 0, seconds = 0] = this.#picked;
+      onSetTime(totalSeconds(hours, minutes, seconds));
+    });
+
+    this.element = element("div", "selector", element("div", "icon-box", icon), row, setTime);
+  }
+
+  #dropdown(unit: Unit, index: number): HTMLElement {
+    const select = element("select", "dropdown", new Option(unit.name, ""));
+    for (let n = 0; n < unit.count; n++) select.add(new Option(String(n)));
+    select.setAttribute("aria-label", unit.name);
+    select.addEventListener("change", () => {
+      this.#picked[index] = pickedNumber(select.value);
+    });
+    const arrow = element("span", "chevron");
+    arrow.innerHTML = CHEVRON;
+    return element("div", "dropdown-box", select, arrow);
+  }
+}
