@@ -8,7 +8,7 @@ build_packages=(
   cmake ninja-build g++ pkg-config clang-format
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev libgtk-3-dev
   libbrotli-dev nlohmann-json3-dev libpng-dev libnotify-dev
-  librsvg2-bin
+  librsvg2-bin optipng
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
