@@ -16,12 +16,12 @@ std::string formDocumentKey(std::string_view path) {
         const std::string_view part = path.substr(start, end - start);
         if (!part.empty() && part != ".") {
             key += '/';
-            key += part;
+            key.append(part);
         }
         start = end + 1;
     }
-    if (key.empty()) key = "/";
-    return key;
+    // Written this way, not as `key = "/"`, to keep GCC 12's -O3 -Wrestrict false alarm away.
+    return key.empty() ? std::string("/") : key;
 }
 
 }  // namespace vornika
