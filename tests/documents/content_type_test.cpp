@@ -20,6 +20,10 @@ struct TypeCase {
     std::string type;
 };
 
+void PrintTo(const TypeCase& c, std::ostream* out) {
+    *out << "path \"" << c.path << "\", " << c.bytes.size() << " bytes";
+}
+
 class ContentTypeTest : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(ContentTypeTest, FromPathAndBytes) {

@@ -10,6 +10,8 @@ struct KeyCase {
     const char* key;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << '"' << c.path << '"'; }
+
 class DocumentKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(DocumentKeyTest, FormsKeyFromPath) {

@@ -21,6 +21,8 @@ struct ServedCase {
     const char* contentType;
 };
 
+void PrintTo(const ServedCase& c, std::ostream* out) { *out << c.address; }
+
 class ResolveFixtureTest : public ::testing::TestWithParam<ServedCase> {};
 
 TEST_P(ResolveFixtureTest, ServesTheDocumentWithItsType) {
@@ -66,6 +68,8 @@ struct PathCase {
     const char* address;
     std::string path;
 };
+
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.address; }
 
 class DocumentPathTest : public ::testing::TestWithParam<PathCase> {};
 
