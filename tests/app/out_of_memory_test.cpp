@@ -1,6 +1,7 @@
 // Linked with the program's own allocation-failure handler.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstddef>
 #include <new>
 
@@ -12,7 +13,9 @@ TEST(OutOfMemoryDeathTest, WritesTheByteCountAndAbortsAtOnce) {
         char* p = new char[huge];
         p[0] = 1;
     };
-    EXPECT_DEATH(allocateTooMuch(), "^memory allocation of 4611686018427387904 bytes failed\n$");
+    // The report is the last thing written; abort() skips every exit handler.
+    EXPECT_EXIT(allocateTooMuch(), ::testing::KilledBySignal(SIGABRT),
+                "memory allocation of 4611686018427387904 bytes failed\n$");
 }
 
 }  // namespace
