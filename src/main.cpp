@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "config/app_context.hpp"
-#include "shell/services/service_factories.hpp"
+#include "shell/services/desktop_services.hpp"
 #include "shell/shell_application.hpp"
 #include "src/app/app_builder.hpp"
 #include "src/app/configuration_thread.hpp"
