@@ -52,8 +52,8 @@ export class TimeSelector {
   }
 
   #dropdown(unit: Unit, index: number): HTMLElement {
-    const select = element("select", "dropdown", new Option(unit.name, ""));
-    for (let n = 0; n < unit.count; n++) select.add(new Option(String(n)));
+    const select = element("select", "dropdown", option(unit.name, ""));
+    for (let n = 0; n < unit.count; n++) select.append(option(String(n), String(n)));
     select.setAttribute("aria-label", unit.name);
     select.addEventListener("change", () => {
       this.#picked[index] = pickedNumber(select.value);
@@ -62,4 +62,10 @@ export class TimeSelector {
     arrow.innerHTML = CHEVRON;
     return element("div", "dropdown-box", select, arrow);
   }
+}
+
+function option(text: string, value: string): HTMLOptionElement {
+  const node = element("option", "", text);
+  node.value = value;
+  return node;
 }
