@@ -39,8 +39,9 @@ GtkWindow* ownerWindow(std::optional<WindowHandle> owner) {
     return gtk_widget_is_toplevel(top) && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
 }
 
-// A modal GTK window takes input from every window in its window group. The owner and its dialogs
-// get a group of their own, so the tray icon and any other window still answer the pointer.
+// A modal GTK window blocks input to every window of its window group, by default the whole
+// program. The owner and its dialogs get a group of their own: the dialog is modal to its owner
+// only, and the program's other windows still answer.
 void joinOwnersGroup(GtkWindow* dialog, GtkWindow* owner) {
     if (!gtk_window_has_group(owner)) {
         GtkWindowGroup* group = gtk_window_group_new();

@@ -11,9 +11,17 @@ namespace vornika {
 // the worker that calls show(), away from the toolkit's main loop, and is drained after each call.
 struct LibnotifyNotifier::Glib {
     GMainContext* context = g_main_context_new();
+    // libnotify warns on standard error whenever no server answers; that is an ordinary state of
+    // a desktop here, and the program has no console to report it on.
+    guint quietLog = g_log_set_handler(
+        "libnotify", G_LOG_LEVEL_WARNING,
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+
     ~Glib() {
         if (notify_is_initted()) notify_uninit();
+        drain();  // the bus frees signal subscriptions through an idle call in this context
         g_main_context_unref(context);
+        g_log_remove_handler("libnotify", quietLog);
     }
 
     void drain() const {
