@@ -1,0 +1,11 @@
+#include <gtk/gtk.h>
+
+#include "shell/wx/native_display.hpp"
+
+namespace vornika::shell_wx {
+
+void flushNativeDisplay() {
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+}
+
+}  // namespace vornika::shell_wx

@@ -1,0 +1,175 @@
+// Notification-area icons on GTK 3 with X11 trays (XEmbed). wxTaskBarIcon reports only a left
+// press and a generic right click there; the program needs each press and release of every
+// button, so the shell drives GtkStatusIcon itself.
+
+// Before Xlib, which defines Status as a macro.
+#include <gtk/gtk.h>
+#include <wx/menu.h>
+
+#include <optional>
+#include <string>
+
+#include "shell/wx/tray_icon.hpp"
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+// GtkStatusIcon is deprecated because Wayland has no such tray; X11 trays speak exactly this.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace vornika::shell_wx {
+namespace {
+
+std::optional<MouseButton> buttonOf(guint button) {
+    switch (button) {
+        case 1:
+            return MouseButton::Left;
+        case 2:
+            return MouseButton::Middle;
+        case 3:
+            return MouseButton::Right;
+        default:
+            return std::nullopt;
+    }
+}
+
+class GtkTrayIcon final : public NativeTrayIcon {
+public:
+    explicit GtkTrayIcon(NativeTrayIconSpec spec) : spec_(std::move(spec)) {
+        GBytes* bytes = g_bytes_new_static(spec_.image.pixels.data(), spec_.image.pixels.size());
+        const int width = static_cast<int>(spec_.image.width);
+        const int height = static_cast<int>(spec_.image.height);
+        GdkPixbuf* pixbuf =
+            gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4);
+        g_bytes_unref(bytes);
+        icon_ = gtk_status_icon_new_from_pixbuf(pixbuf);  // scales to the tray's size
+        g_object_unref(pixbuf);
+        g_signal_connect(icon_, "button-press-event", G_CALLBACK(onPress), this);
+        g_signal_connect(icon_, "button-release-event", G_CALLBACK(onRelease), this);
+        watchCrossings();
+        if (spec_.menu) {
+            menuWidget_ = spec_.menu->m_menu;
+            g_signal_connect(menuWidget_, "button-release-event", G_CALLBACK(onMenuRelease), this);
+        }
+    }
+
+    ~GtkTrayIcon() override {
+        if (menuWidget_) {
+            gtk_menu_popdown(GTK_MENU(menuWidget_));
+            g_signal_handlers_disconnect_by_data(menuWidget_, this);
+        }
+        if (plug_) g_signal_handlers_disconnect_by_data(plug_, this);
+        g_signal_handlers_disconnect_by_data(icon_, this);
+        gtk_status_icon_set_visible(icon_, FALSE);
+        g_object_unref(icon_);
+    }
+
+    GtkTrayIcon(const GtkTrayIcon&) = delete;
+    GtkTrayIcon& operator=(const GtkTrayIcon&) = delete;
+
+private:
+    void emit(TrayEventKind kind, MouseButton button, ButtonState state) {
+        if (spec_.onPointer) spec_.onPointer(TrayEvent{{}, kind, button, state});
+    }
+
+    bool opensMenu(MouseButton button) const {
+        return spec_.menu && (button == MouseButton::Right ||
+                              (button == MouseButton::Left && spec_.menuOnLeftPress));
+    }
+
+    static gboolean onPress(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
+        auto* self = static_cast<GtkTrayIcon*>(data);
+        const auto button = buttonOf(event->button);
+        if (!button) return TRUE;
+        if (event->type == GDK_2BUTTON_PRESS) {
+            self->emit(TrayEventKind::DoubleClick, *button, ButtonState::Down);
+            return TRUE;
+        }
+        if (event->type != GDK_BUTTON_PRESS) return TRUE;
+        self->emit(TrayEventKind::Click, *button, ButtonState::Down);
+        if (self->opensMenu(*button)) {
+            // The open menu grabs the pointer, so the release of this press reaches the menu,
+            // not the icon; onMenuRelease reports it for the icon.
+            self->menuHeldButton_ = event->button;
+            gtk_menu_popup_at_pointer(GTK_MENU(self->menuWidget_),
+                                      reinterpret_cast<GdkEvent*>(event));
+        }
+        return TRUE;
+    }
+
+    static gboolean onRelease(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
+        auto* self = static_cast<GtkTrayIcon*>(data);
+        if (const auto button = buttonOf(event->button)) {
+            self->emit(TrayEventKind::Click, *button, ButtonState::Up);
+        }
+        return TRUE;
+    }
+
+    static gboolean onMenuRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
+        auto* self = static_cast<GtkTrayIcon*>(data);
+        if (self->menuHeldButton_ == event->button) {
+            self->menuHeldButton_.reset();
+            if (const auto button = buttonOf(event->button)) {
+                self->emit(TrayEventKind::Click, *button, ButtonState::Up);
+            }
+        }
+        return FALSE;  // the menu still handles its own release
+    }
+
+    static gboolean onCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+        // Grabs (an open menu) move the pointer's focus without moving the pointer.
+        if (event->detail == GDK_NOTIFY_INFERIOR || event->mode != GDK_CROSSING_NORMAL) {
+            return FALSE;
+        }
+        static_cast<GtkTrayIcon*>(data)->emit(
+            event->type == GDK_ENTER_NOTIFY ? TrayEventKind::Enter : TrayEventKind::Leave,
+            MouseButton::Left, ButtonState::Up);
+        return FALSE;
+    }
+
+    static gboolean onMotion(GtkWidget*, GdkEventMotion*, gpointer data) {
+        static_cast<GtkTrayIcon*>(data)->emit(TrayEventKind::Move, MouseButton::Left,
+                                              ButtonState::Up);
+        return FALSE;
+    }
+
+    // GtkStatusIcon has no pointer-crossing signals, but on X11 its embedded window is a widget
+    // of this process, found through the window id the icon hands out.
+    void watchCrossings() {
+#ifdef GDK_WINDOWING_X11
+        GdkDisplay* display = gdk_display_get_default();
+        if (!GDK_IS_X11_DISPLAY(display)) return;
+        const guint32 xid = gtk_status_icon_get_x11_window_id(icon_);
+        GdkWindow* window = xid ? gdk_x11_window_lookup_for_display(display, xid) : nullptr;
+        gpointer widget = nullptr;
+        if (window) gdk_window_get_user_data(window, &widget);
+        if (!widget || !GTK_IS_WIDGET(widget)) return;
+        plug_ = GTK_WIDGET(widget);
+        gtk_widget_add_events(
+            plug_, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_POINTER_MOTION_MASK);
+        g_signal_connect(plug_, "enter-notify-event", G_CALLBACK(onCrossing), this);
+        g_signal_connect(plug_, "leave-notify-event", G_CALLBACK(onCrossing), this);
+        g_signal_connect(plug_, "motion-notify-event", G_CALLBACK(onMotion), this);
+#endif
+    }
+
+    NativeTrayIconSpec spec_;
+    GtkStatusIcon* icon_ = nullptr;
+    GtkWidget* plug_ = nullptr;        // owned by icon_
+    GtkWidget* menuWidget_ = nullptr;  // owned by spec_.menu
+    std::optional<guint> menuHeldButton_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec spec) {
+    const RgbaImage& image = spec.image;
+    if (image.width == 0 || image.height == 0 ||
+        image.pixels.size() != std::size_t{image.width} * image.height * 4) {
+        return Error{"tray icon image is empty or its pixel count does not match " +
+                     std::to_string(image.width) + " x " + std::to_string(image.height)};
+    }
+    return std::unique_ptr<NativeTrayIcon>(std::make_unique<GtkTrayIcon>(std::move(spec)));
+}
+
+}  // namespace vornika::shell_wx

@@ -1,0 +1,270 @@
+#include "shell/wx/wx_desktop_shell.hpp"
+
+#include <wx/app.h>
+
+#include <cmath>
+#include <exception>
+#include <utility>
+
+#include "shell/document_origin.hpp"
+#include "shell/wx/bridge_script.hpp"
+#include "shell/wx/image_conversion.hpp"
+#include "shell/wx/native_display.hpp"
+#include "shell/wx/scheme_requests.hpp"
+#include "shell/wx/shell_window.hpp"
+#include "shell/wx/tray_menu.hpp"
+#include "support/fatal.hpp"
+
+namespace vornika::shell_wx {
+namespace {
+
+constexpr char kConfiguredTrayId[] = "main";
+
+// A handler that throws would unwind through the toolkit's C code; end the program cleanly instead.
+template <class Call>
+void runHandler(std::string_view what, Call&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        fatal(std::string(what) + " failed: " + e.what());
+    } catch (...) {
+        fatal(std::string(what) + " failed with an unknown exception");
+    }
+}
+
+std::string documentAddress(const std::string& url) {
+    std::string_view path = url;
+    while (path.starts_with('/')) path.remove_prefix(1);
+    return std::string(kDocumentOrigin) + "/" + std::string(path);
+}
+
+Error windowGone(WindowHandle handle) {
+    return Error{"window " + std::to_string(toWindowId(handle)) + " is not open"};
+}
+
+}  // namespace
+
+WxDesktopShell::WxDesktopShell(const AppContext& context, Registrations& registrations)
+    : context_(context), channel_(context, registrations, std::string(kDocumentOrigin)) {}
+
+WxDesktopShell::~WxDesktopShell() = default;
+
+Status WxDesktopShell::start() {
+    prepareWebEngine(
+        EngineSettings{context_.config.identifier, std::string(kDocumentScheme),
+                       [this](const SchemeRequest& request) { handleSchemeRequest(request); }});
+    if (const auto& tray = context_.config.tray) {
+        if (!context_.trayImage) return Error{"the tray entry has no tray image"};
+        // The configured icon shows the picture and nothing else: no menu, no handler.
+        TrayIconSpec spec{*context_.trayImage, std::nullopt, tray->menuOnLeftClick, {}, {}};
+        auto created = addTrayIcon(tray->id.value_or(kConfiguredTrayId), std::move(spec));
+        if (!created) return created.error();
+    }
+    return success();
+}
+
+void WxDesktopShell::ready(const SetupStep& setup) {
+    for (const WindowEntry& entry : context_.config.windows) {
+        if (!entry.create) continue;
+        if (auto created = createWindow(entry); !created) {
+            fatal("Failed to setup app: " + created.error().message);
+        }
+    }
+    if (!setup) return;
+    Status outcome = success();
+    runHandler("the setup step", [&] { outcome = setup(*this, context_); });
+    if (!outcome) {
+        fatal("Failed to setup app: error encountered during setup hook: " +
+              outcome.error().message);
+    }
+}
+
+void WxDesktopShell::shutdown() {
+    loopEnded_ = true;
+    trayIcons_.clear();
+    for (const Window& window : windows_) window.frame->Hide();
+    flushNativeDisplay();
+}
+
+Status WxDesktopShell::createWindow(const WindowEntry& entry) {
+    if (getWindow(entry.label))
+        return Error{"a window labelled " + entry.label + " already exists"};
+    std::optional<wxIcon> icon;
+    if (context_.windowIcon) {
+        auto converted = toIcon(*context_.windowIcon);
+        if (!converted) return Error{"window icon: " + converted.error().message};
+        icon = std::move(*converted);
+    }
+    const ViewSettings settings{std::string(kDocumentOrigin), std::string(kBridgeScript),
+                                entry.zoomHotkeysEnabled, entry.dragDropEnabled};
+    auto created = createShellWindow(entry, icon, settings, documentAddress(entry.url));
+    if (!created) return created.error();
+    wxFrame* frame = created->frame;
+    windows_.push_back(Window{entry.label, frame, created->view});
+    // Closing the last window ends the program; hiding never does.
+    frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == frame) forgetWindow(frame);
+    });
+    return success();
+}
+
+void WxDesktopShell::forgetWindow(wxFrame* frame) {
+    std::erase_if(windows_, [frame](const Window& window) { return window.frame == frame; });
+    if (windows_.empty() && !loopEnded_) (void)requestExit(0);
+}
+
+WxDesktopShell::Window* WxDesktopShell::windowOf(WindowHandle handle) {
+    for (Window& window : windows_) {
+        if (window.frame->GetId() == toWindowId(handle)) return &window;
+    }
+    return nullptr;
+}
+
+std::optional<WindowHandle> WxDesktopShell::getWindow(const std::string& label) {
+    for (const Window& window : windows_) {
+        if (window.label == label) return toHandle(window.frame->GetId());
+    }
+    return std::nullopt;
+}
+
+Status WxDesktopShell::showWindow(WindowHandle handle) {
+    Window* window = windowOf(handle);
+    if (!window) return windowGone(handle);
+    window->frame->Show();
+    return success();
+}
+
+Status WxDesktopShell::hideWindow(WindowHandle handle) {
+    Window* window = windowOf(handle);
+    if (!window) return windowGone(handle);
+    window->frame->Hide();
+    return success();
+}
+
+Status WxDesktopShell::setWindowSize(WindowHandle handle, double width, double height) {
+    Window* window = windowOf(handle);
+    if (!window) return windowGone(handle);
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 1 || height < 1) {
+        return Error{"window size " + std::to_string(width) + " x " + std::to_string(height) +
+                     " is not a size"};
+    }
+    if (window->frame->IsMaximized()) window->frame->Maximize(false);
+    setContentSize(*window->frame, width, height);
+    return success();
+}
+
+Status WxDesktopShell::focusWindow(WindowHandle handle) {
+    Window* window = windowOf(handle);
+    if (!window) return windowGone(handle);
+    if (!window->frame->IsShown() || window->frame->IsIconized()) return success();
+    window->frame->Raise();
+    window->view->SetFocus();
+    return success();
+}
+
+Status WxDesktopShell::requestExit(int status) {
+    if (loopEnded_) return Error{"the event loop has ended"};
+    exitStatus_ = status;
+    exitRequested_ = true;
+    wxTheApp->ExitMainLoop();
+    return success();
+}
+
+Result<MenuItem> WxDesktopShell::createMenuItem(std::string id, std::string label, bool enabled,
+                                                std::optional<std::string> accelerator) {
+    if (id.empty()) return Error{"a menu item needs an id"};
+    if (accelerator && !isValidAccelerator(*accelerator)) {
+        return Error{"menu item " + id + ": \"" + *accelerator + "\" is not an accelerator"};
+    }
+    return MenuItem{std::move(id), std::move(label), enabled, std::move(accelerator)};
+}
+
+Result<Menu> WxDesktopShell::createMenu(std::vector<MenuItem> items) {
+    return Menu{std::move(items)};
+}
+
+Result<std::string> WxDesktopShell::createTrayIcon(TrayIconSpec spec) {
+    if (loopEnded_) return Error{"the event loop has ended"};
+    return addTrayIcon(nextTrayId(), std::move(spec));
+}
+
+std::string WxDesktopShell::nextTrayId() {
+    const auto taken = [this](const std::string& id) {
+        for (const auto& icon : trayIcons_) {
+            if (icon->id == id) return true;
+        }
+        return id == kConfiguredTrayId;
+    };
+    std::string id;
+    do {
+        id = "tray-" + std::to_string(++trayCount_);
+    } while (taken(id));
+    return id;
+}
+
+Result<std::string> WxDesktopShell::addTrayIcon(std::string id, TrayIconSpec spec) {
+    auto record = std::make_unique<TrayIcon>();
+    record->id = id;
+    record->onTray = std::move(spec.onTray);
+    if (spec.menu) {
+        record->menu =
+            buildMenu(*spec.menu, [this](const std::string& itemId) { deliverMenuEvent(itemId); });
+    }
+    auto icon = createNativeTrayIcon(
+        NativeTrayIconSpec{spec.image, record->menu.get(), spec.menuOnLeftPress,
+                           [this, id](const TrayEvent& event) { deliverTrayEvent(id, event); }});
+    if (!icon) return icon.error();
+    record->icon = std::move(*icon);
+    if (spec.onMenu) menuHandlers_.push_back(std::move(spec.onMenu));
+    trayIcons_.push_back(std::move(record));
+    return id;
+}
+
+void WxDesktopShell::deliverMenuEvent(const std::string& itemId) {
+    // A handler may register more handlers; this event goes to those registered now.
+    const std::vector<MenuHandler> handlers = menuHandlers_;
+    const MenuItemEvent event{itemId};
+    for (const MenuHandler& handler : handlers) {
+        runHandler("menu handler", [&] { handler(*this, event); });
+    }
+}
+
+void WxDesktopShell::deliverTrayEvent(const std::string& iconId, TrayEvent event) {
+    for (const auto& icon : trayIcons_) {
+        if (icon->id != iconId || !icon->onTray) continue;
+        const TrayHandler handler = icon->onTray;
+        event.iconId = iconId;
+        runHandler("tray handler", [&] { handler(*this, event); });
+        return;
+    }
+}
+
+void WxDesktopShell::handleSchemeRequest(const SchemeRequest& request) {
+    const std::string address = request.uri();
+    if (!isChannelRequest(request.method(), address, kDocumentOrigin)) {
+        request.respond(documentResponse(context_.documents, address, kDocumentOrigin));
+        return;
+    }
+    const RequestSource source = sourceOf(request.view(), request.header("Origin"));
+    // One byte over the limit is enough for the channel to refuse an oversize body.
+    request.readBody(kMaxRequestBytes + 1, [this, request, source](std::string body) {
+        channel_.receive(*this, body, source, replyOnMainThread(request));
+    });
+}
+
+RequestSource WxDesktopShell::sourceOf(NativeView view, const std::optional<std::string>& origin) {
+    RequestSource source;
+    for (const Window& window : windows_) {
+        if (window.view->GetNativeBackend() != view) continue;
+        source.windowLabel = window.label;
+        source.webviewLabel = window.label;
+        source.window = toHandle(window.frame->GetId());
+    }
+    // The engine sends an Origin header only with cross-origin requests; without one, the request
+    // came from the document the view shows.
+    source.documentAddress = origin ? *origin : currentAddress(view);
+    return source;
+}
+
+}  // namespace vornika::shell_wx
