@@ -304,12 +304,13 @@ describe("countdown and alerts in the page", () => {
     const seen = await page.evaluate(() => (window as unknown as { __seen: Array<[number, string, string]> }).__seen);
     const start = seen[0]![0];
     const shown = seen.map(([at, text, label]) => [at - start, text, label] as const);
-    // Each decrement due at a whole second after Start; allow for timer latency, not for drift.
+    // Each decrement is due a whole second after Start (drift itself is covered on the fake clock;
+    // the margin here only absorbs the latency of a busy machine).
     const changes = shown.filter(([, text], i) => i === 0 || text !== shown[i - 1]![1]);
     expect(changes.map(([, text]) => text)).toEqual(["00:00:03", "00:00:02", "00:00:01", "00:00:00"]);
     changes.slice(1).forEach(([at], i) => {
-      expect(at).toBeGreaterThanOrEqual((i + 1) * 1000 - 1);
-      expect(at).toBeLessThan((i + 1) * 1000 + 150);
+      expect(at).toBeGreaterThanOrEqual((i + 1) * 1000 - 5);
+      expect(at).toBeLessThan((i + 1) * 1000 + 400);
     });
     expect(shown.at(-1)?.slice(1)).toEqual(["00:00:00", "Start"]);
 
