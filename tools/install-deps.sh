@@ -12,7 +12,7 @@ build_packages=(
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox trayer dunst dbus dbus-x11 xdotool x11-utils imagemagick
+  xvfb xauth openbox trayer dunst dbus dbus-x11 xdotool wmctrl x11-utils imagemagick
   chromium
 )
 

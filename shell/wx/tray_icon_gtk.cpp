@@ -116,15 +116,29 @@ private:
         return FALSE;  // the menu still handles its own release
     }
 
-    static gboolean onCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
-        // Grabs (an open menu) move the pointer's focus without moving the pointer.
-        if (event->detail == GDK_NOTIFY_INFERIOR || event->mode != GDK_CROSSING_NORMAL) {
-            return FALSE;
-        }
-        static_cast<GtkTrayIcon*>(data)->emit(
-            event->type == GDK_ENTER_NOTIFY ? TrayEventKind::Enter : TrayEventKind::Leave,
-            MouseButton::Left, ButtonState::Up);
+    // X reports crossings that are no real move on or off the icon (grabs, and pairs of leave
+    // and enter when the tray rearranges its windows); only a change of where the pointer is
+    // counts.
+    static gboolean onCrossing(GtkWidget* widget, GdkEventCrossing*, gpointer data) {
+        auto* self = static_cast<GtkTrayIcon*>(data);
+        const bool inside = pointerInside(widget);
+        if (inside == self->pointerInside_) return FALSE;
+        self->pointerInside_ = inside;
+        self->emit(inside ? TrayEventKind::Enter : TrayEventKind::Leave, MouseButton::Left,
+                   ButtonState::Up);
         return FALSE;
+    }
+
+    static bool pointerInside(GtkWidget* widget) {
+        GdkWindow* window = gtk_widget_get_window(widget);
+        if (!window) return false;
+        GdkDevice* pointer =
+            gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+        int x = 0;
+        int y = 0;
+        gdk_window_get_device_position(window, pointer, &x, &y, nullptr);
+        return x >= 0 && y >= 0 && x < gdk_window_get_width(window) &&
+               y < gdk_window_get_height(window);
     }
 
     static gboolean onMotion(GtkWidget*, GdkEventMotion*, gpointer data) {
@@ -158,6 +172,7 @@ private:
     GtkWidget* plug_ = nullptr;        // owned by icon_
     GtkWidget* menuWidget_ = nullptr;  // owned by spec_.menu
     std::optional<guint> menuHeldButton_;
+    bool pointerInside_ = false;
 };
 
 }  // namespace

@@ -1,0 +1,433 @@
+"""A throwaway desktop for end-to-end tests of the real program.
+
+DesktopSession starts, in a fresh temporary home: Xvfb on a free display, the openbox window
+manager, the trayer notification area (an XEmbed tray), a D-Bus session bus and the dunst
+notification server. It offers what tests need to drive and observe the program: start it, find
+its windows, read sizes, list its tray icons, click, take screenshots, and wait for its exit.
+
+    with DesktopSession(artifacts_dir) as desktop:
+        program = desktop.start_program(path)
+        window = desktop.find_window("Vornika", pid=program.pid)
+        assert desktop.client_size(window) == (800, 600)
+
+Python 3 standard library only; the X tools come from x11-utils, xdotool, wmctrl and imagemagick.
+"""
+
+from __future__ import annotations
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+from dataclasses import dataclass
+from pathlib import Path
+from typing import Callable, Iterable, Optional, TypeVar
+
+T = TypeVar("T")
+
+SCREEN = (1280, 1024)
+TRAY_HEIGHT = 32
+
+
+class SessionError(AssertionError):
+    """The desktop or the program did not reach the state a test waited for."""
+
+
+def wait_until(check: Callable[[], Optional[T]], timeout: float, what: str,
+               interval: float = 0.05) -> T:
+    """Polls `check` until it gives something true (a non-empty list, a path, True); fails
+    after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = check()
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            raise SessionError(f"timed out after {timeout:.1f} s waiting for {what}")
+        time.sleep(interval)
+
+
+@dataclass(frozen=True)
+class TrayIcon:
+    """An icon embedded in the tray: the embedded window and its place on the screen."""
+    window: int
+    x: int
+    y: int
+    width: int
+    height: int
+
+    @property
+    def centre(self) -> tuple[int, int]:
+        return (self.x + self.width // 2, self.y + self.height // 2)
+
+
+class Program:
+    """A started program: its standard output is collected line by line, its standard error
+    goes to a file in the artifacts folder."""
+
+    def __init__(self, process: subprocess.Popen, stderr_path: Path):
+        self.process = process
+        self.stderr_path = stderr_path
+        self._lines: list[str] = []
+        self._lock = threading.Lock()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    @property
+    def pid(self) -> int:
+        return self.process.pid
+
+    def _read(self) -> None:
+        assert self.process.stdout is not None
+        for line in self.process.stdout:
+            with self._lock:
+                self._lines.append(line.rstrip("\n"))
+
+    def lines(self) -> list[str]:
+        with self._lock:
+            return list(self._lines)
+
+    def wait_for_line(self, predicate: Callable[[str], bool], timeout: float = 10,
+                      after: int = 0) -> str:
+        """The first line of standard output, from index `after` on, that satisfies
+        `predicate`."""
+        def found() -> Optional[str]:
+            return next((line for line in self.lines()[after:] if predicate(line)), None)
+        return wait_until(found, timeout, "a matching line of the program's output")
+
+    def stderr(self) -> str:
+        return self.stderr_path.read_text(errors="replace") if self.stderr_path.exists() else ""
+
+    def wait(self, timeout: float = 10) -> int:
+        """The exit status; fails when the program is still running after `timeout`."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise SessionError(f"the program did not exit within {timeout} s") from None
+
+    def running(self) -> bool:
+        return self.process.poll() is None
+
+    def stop(self) -> None:
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+        self._reader.join(timeout=5)
+        if self.process.stdout:
+            self.process.stdout.close()
+
+
+class DesktopSession:
+    def __init__(self, artifacts: Path, name: str = "session"):
+        self.artifacts = Path(artifacts)
+        self.name = name
+        self.env: dict[str, str] = {}
+        self._home: Optional[Path] = None
+        self._services: list[subprocess.Popen] = []
+        self._programs: list[Program] = []
+        self._logs: list = []
+
+    # -- start and stop -------------------------------------------------------------------
+
+    def __enter__(self) -> "DesktopSession":
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.stop()
+
+    def start(self) -> None:
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        self._home = Path(tempfile.mkdtemp(prefix="vornika-e2e-"))
+        runtime = self._home / "runtime"
+        runtime.mkdir(mode=0o700)
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self._home),
+            "XDG_CONFIG_HOME": str(self._home / "config"),
+            "XDG_DATA_HOME": str(self._home / "data"),
+            "XDG_CACHE_HOME": str(self._home / "cache"),
+            "XDG_STATE_HOME": str(self._home / "state"),
+            "XDG_RUNTIME_DIR": str(runtime),
+            "LANG": "C.UTF-8",
+            # The toolkits keep memory until exit by design; leak reports would only be noise.
+            "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "detect_leaks=0"),
+            "UBSAN_OPTIONS": os.environ.get("UBSAN_OPTIONS", "print_stacktrace=1"),
+            "NO_AT_BRIDGE": "1",
+        }
+        self.env = env
+        self._start_display()
+        self._start_bus()
+        self._spawn(["openbox", "--sm-disable"], "openbox")
+        wait_until(self._window_manager_ready, 10, "the window manager")
+        self._spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                     "--height", str(TRAY_HEIGHT), "--SetDockType", "true",
+                     "--SetPartialStrut", "true", "--expand", "true", "--transparent", "false"],
+                    "trayer")
+        wait_until(self.tray_window, 10, "the tray")
+        self._spawn(["dunst"], "dunst")
+        wait_until(self._notification_server_ready, 10, "the notification server")
+
+    def stop(self) -> None:
+        for program in self._programs:
+            program.stop()
+        for process in reversed(self._services):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+            if process.stdout:
+                process.stdout.close()
+        self._services.clear()
+        for log in self._logs:
+            log.close()
+        self._logs.clear()
+        if self._home:
+            shutil.rmtree(self._home, ignore_errors=True)
+            self._home = None
+
+    def _log(self, label: str):
+        log = open(self.artifacts / f"{self.name}-{label}.log", "w")
+        self._logs.append(log)
+        return log
+
+    def _spawn(self, command: list[str], label: str, **kwargs) -> subprocess.Popen:
+        kwargs.setdefault("stdout", self._log(label))
+        kwargs.setdefault("stderr", subprocess.STDOUT)
+        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, **kwargs)
+        self._services.append(process)
+        return process
+
+    def _start_display(self) -> None:
+        # Xvfb picks a free display itself and writes its number to the pipe.
+        read_end, write_end = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                     f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
+                    "xvfb", pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise SessionError("Xvfb did not start")
+        self.env["DISPLAY"] = f":{number}"
+
+    def _start_bus(self) -> None:
+        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], "dbus",
+                          stdout=subprocess.PIPE, text=True)
+        assert bus.stdout is not None
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise SessionError("the D-Bus session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _window_manager_ready(self) -> bool:
+        result = self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+        return "window id" in result
+
+    def _notification_server_ready(self) -> bool:
+        result = self.x(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                         "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                         "string:org.freedesktop.Notifications"], check=False)
+        return "boolean true" in result
+
+    # -- programs and X tools --------------------------------------------------------------
+
+    def x(self, command: list[str], check: bool = True) -> str:
+        """Runs an X or D-Bus tool against this desktop and gives its standard output."""
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True,
+                                timeout=20)
+        if check and result.returncode != 0:
+            raise SessionError(f"{' '.join(command)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def start_program(self, path: str | Path, args: Iterable[str] = (),
+                      env: Optional[dict[str, str]] = None) -> Program:
+        label = Path(path).name
+        stderr_path = self.artifacts / f"{self.name}-{label}-{len(self._programs)}.stderr"
+        with open(stderr_path, "w") as stderr:
+            process = subprocess.Popen([str(path), *args], env={**self.env, **(env or {})},
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                       stderr=stderr, text=True)
+        program = Program(process, stderr_path)
+        self._programs.append(program)
+        return program
+
+    # -- windows ---------------------------------------------------------------------------
+
+    def windows(self, title: str, pid: Optional[int] = None, visible_only: bool = True) -> list[int]:
+        """Top-level windows, as the window manager lists them, whose title is exactly
+        `title`. Tray icons and other unmanaged windows are never among them."""
+        found = []
+        for line in self.x(["wmctrl", "-l", "-p"], check=False).splitlines():
+            parts = line.split(None, 4)
+            if len(parts) < 5 or parts[4] != title:
+                continue
+            window = int(parts[0], 16)
+            if pid is not None and int(parts[2]) != pid:
+                continue
+            if visible_only and not self.is_viewable(window):
+                continue
+            found.append(window)
+        return found
+
+    def find_window(self, title: str, pid: Optional[int] = None, timeout: float = 20) -> int:
+        found = wait_until(lambda: self.windows(title, pid), timeout, f"a window titled {title!r}")
+        return found[0]
+
+    def window_info(self, window: int) -> dict[str, str]:
+        info = {}
+        for line in self.x(["xwininfo", "-id", str(window)]).splitlines():
+            key, sep, value = line.strip().partition(":")
+            if sep:
+                info[key.strip()] = value.strip()
+        return info
+
+    def client_size(self, window: int) -> tuple[int, int]:
+        """The size of the window's client area, without the window manager's frame."""
+        info = self.window_info(window)
+        return int(info["Width"]), int(info["Height"])
+
+    def client_geometry(self, window: int) -> tuple[int, int, int, int]:
+        """x, y, width, height of the client area on the screen."""
+        info = self.window_info(window)
+        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                int(info["Width"]), int(info["Height"]))
+
+    def is_viewable(self, window: int) -> bool:
+        return self.window_info(window).get("Map State") == "IsViewable"
+
+    def active_window(self) -> Optional[int]:
+        output = self.x(["xdotool", "getactivewindow"], check=False).strip()
+        return int(output) if output else None
+
+    def close_window(self, window: int) -> None:
+        """Asks the window manager to close the window, as its close button does."""
+        self.x(["wmctrl", "-i", "-c", hex(window)])
+
+    def maximise_window(self, window: int) -> None:
+        self.x(["wmctrl", "-i", "-r", hex(window), "-b", "add,maximized_vert,maximized_horz"])
+
+    # -- the tray --------------------------------------------------------------------------
+
+    def tray_window(self) -> Optional[int]:
+        """trayer's panel, the window in which icons are embedded."""
+        tree = self.x(["xwininfo", "-root", "-tree"], check=False)
+        match = re.search(r"^\s*(0x[0-9a-f]+) \"panel\": \(\"panel\" \"trayer\"\)", tree, re.M)
+        return int(match.group(1), 16) if match else None
+
+    def tray_icons(self, pid: Optional[int] = None) -> list[TrayIcon]:
+        """The icons embedded in the tray, left to right; with `pid`, only that process's."""
+        panel = self.tray_window()
+        if panel is None:
+            return []
+        icons = []
+        # trayer wraps each embedded window in a socket window of its own: panel > socket > icon.
+        lines = self.x(["xwininfo", "-tree", "-id", str(panel)], check=False).splitlines()
+        entry = re.compile(r"^(\s*)(0x[0-9a-f]+) .*?\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+"
+                           r"\+(-?\d+)\+(-?\d+)\s*$")
+        parsed = [m for m in (entry.match(line) for line in lines) if m]
+        if not parsed:
+            return []
+        socket_indent = min(len(m.group(1)) for m in parsed)
+        for index, socket in enumerate(parsed):
+            if len(socket.group(1)) != socket_indent:
+                continue
+            child = parsed[index + 1] if index + 1 < len(parsed) else None
+            if child is None or len(child.group(1)) <= socket_indent:
+                continue  # an empty socket: trayer's placeholder
+            icon_window = int(child.group(2), 16)
+            if pid is not None and self.window_pid(icon_window) != pid:
+                continue
+            icons.append(TrayIcon(icon_window, int(socket.group(5)), int(socket.group(6)),
+                                  int(socket.group(3)), int(socket.group(4))))
+        return sorted(icons, key=lambda icon: icon.x)
+
+    def wait_for_tray_icons(self, count: int, pid: Optional[int] = None, timeout: float = 20,
+                            at_least: bool = False) -> list[TrayIcon]:
+        """The tray icons once there are `count` of them (or more, with `at_least`)."""
+        def enough() -> Optional[list[TrayIcon]]:
+            icons = self.tray_icons(pid)
+            return icons if len(icons) == count or (at_least and len(icons) > count) else None
+        return wait_until(enough, timeout, f"{count} tray icon(s)")
+
+    def window_pid(self, window: int) -> Optional[int]:
+        output = self.x(["xprop", "-id", str(window), "_NET_WM_PID"], check=False)
+        match = re.search(r"= (\d+)", output)
+        return int(match.group(1)) if match else None
+
+    # -- pointer and keyboard --------------------------------------------------------------
+
+    def move_pointer(self, x: int, y: int) -> None:
+        self.x(["xdotool", "mousemove", str(x), str(y)])
+
+    def click(self, x: int, y: int, button: int = 1) -> None:
+        self.x(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
+
+    def press(self, x: int, y: int, button: int = 1) -> None:
+        self.x(["xdotool", "mousemove", str(x), str(y), "mousedown", str(button)])
+
+    def release(self, button: int = 1) -> None:
+        self.x(["xdotool", "mouseup", str(button)])
+
+    def key(self, *keys: str) -> None:
+        self.x(["xdotool", "key", *keys])
+
+    # -- pictures --------------------------------------------------------------------------
+
+    def screenshot(self, name: str, window: Optional[int] = None) -> Path:
+        """A PNG of the whole screen, or of one window's client area, in the artifacts folder."""
+        path = self.artifacts / f"{name}.png"
+        command = ["import", "-window", "root"]
+        if window is not None:
+            x, y, width, height = self.client_geometry(window)
+            command += ["-crop", f"{width}x{height}+{x}+{y}", "+repage"]
+        self.x(command + [str(path)])
+        return path
+
+    def wait_for_content(self, window: int, name: str, min_colours: int,
+                         timeout: float = 20) -> Path:
+        """Screenshots of the window's client area, taken until one shows at least
+        `min_colours` colours, that is until the document has painted."""
+        def painted() -> Optional[Path]:
+            picture = self.screenshot(name, window)
+            return picture if self.colour_count(picture) >= min_colours else None
+        return wait_until(painted, timeout, f"window {window:#x} to paint", interval=0.25)
+
+    def colour_count(self, picture: Path) -> int:
+        """How many distinct colours a picture has: 1 for a blank area."""
+        return int(self.x(["identify", "-format", "%k", str(picture)]).strip())
+
+
+@dataclass(frozen=True)
+class TestOptions:
+    program: Path
+    artifacts: Path
+
+
+def test_main(argv: list[str]) -> TestOptions:
+    """Reads `--program PATH --artifacts DIR` from the command line that ctest gives a test
+    script, and leaves the rest to unittest in sys.argv."""
+    import argparse
+    import sys
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, type=Path)
+    parser.add_argument("--artifacts", required=True, type=Path)
+    options, rest = parser.parse_known_args(argv[1:])
+    sys.argv = [argv[0], *rest]
+    return TestOptions(options.program, options.artifacts)
+
+
+def sanitizer_reports(stderr: str) -> list[str]:
+    """Lines in which AddressSanitizer or UBSan report a fault."""
+    return [line for line in stderr.splitlines()
+            if "ERROR: AddressSanitizer" in line or "runtime error:" in line]

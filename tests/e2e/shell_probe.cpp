@@ -1,0 +1,139 @@
+// A stand-in for the program that makes the shell's inner workings visible to end-to-end tests:
+// it shows a page that exercises the request channel and reports back, and it prints every tray
+// and menu event it receives on its standard output, one line each.
+//
+//   REPORT <json>               what the page saw (see probe_page.html)
+//   TRAY <icon> <kind> <button> <state>
+//   MENU <item>
+//   READY <icon>                the setup step has made the probe's tray icon
+
+#include <brotli/encode.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "config/app_context.hpp"
+#include "shell/shell_application.hpp"
+#include "support/fatal.hpp"
+
+namespace {
+
+using namespace vornika;
+
+void say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+const char* name(TrayEventKind kind) {
+    switch (kind) {
+        case TrayEventKind::Click:
+            return "click";
+        case TrayEventKind::DoubleClick:
+            return "doubleClick";
+        case TrayEventKind::Enter:
+            return "enter";
+        case TrayEventKind::Move:
+            return "move";
+        case TrayEventKind::Leave:
+            return "leave";
+    }
+    return "?";
+}
+
+const char* name(MouseButton button) {
+    switch (button) {
+        case MouseButton::Left:
+            return "left";
+        case MouseButton::Right:
+            return "right";
+        case MouseButton::Middle:
+            return "middle";
+    }
+    return "?";
+}
+
+// The page, compressed the way the program's own documents are.
+std::vector<std::uint8_t> compressedPage(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) fatal(std::string("cannot read the probe page ") + path);
+    const std::string page{std::istreambuf_iterator<char>(file), {}};
+    std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(page.size()));
+    std::size_t size = out.size();
+    if (!BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, 22, BROTLI_MODE_TEXT, page.size(),
+                               reinterpret_cast<const std::uint8_t*>(page.data()), &size,
+                               out.data())) {
+        fatal("cannot compress the probe page");
+    }
+    out.resize(size);
+    return out;
+}
+
+Status installProbeTray(DesktopShell& shell, const AppContext& context) {
+    std::vector<MenuItem> items;
+    for (const char* id : {"size", "hide", "show", "quit"}) {
+        auto item = shell.createMenuItem(id, id, true, std::nullopt);
+        if (!item) return item.error();
+        items.push_back(*item);
+    }
+    auto menu = shell.createMenu(std::move(items));
+    if (!menu) return menu.error();
+
+    TrayIconSpec spec;
+    spec.image = *context.windowIcon;
+    spec.menu = *menu;
+    spec.onMenu = [](DesktopShell& shell, const MenuItemEvent& event) {
+        say("MENU " + event.id);
+        const auto window = shell.getWindow("main");
+        if (!window) fatal("no window main");
+        if (event.id == "size") {
+            (void)shell.setWindowSize(*window, 500, 300);
+            (void)shell.focusWindow(*window);
+        } else if (event.id == "hide") {
+            (void)shell.hideWindow(*window);
+        } else if (event.id == "show") {
+            (void)shell.showWindow(*window);
+        } else if (event.id == "quit") {
+            (void)shell.requestExit(0);
+        }
+    };
+    spec.onTray = [](DesktopShell&, const TrayEvent& event) {
+        say(std::string("TRAY ") + event.iconId + " " + name(event.kind) + " " +
+            name(event.button) + " " + (event.buttonState == ButtonState::Down ? "down" : "up"));
+    };
+    auto id = shell.createTrayIcon(std::move(spec));
+    if (!id) return id.error();
+    say("READY " + *id);
+    return success();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) fatal("usage: shell_probe <page.html>");
+    static const std::vector<std::uint8_t> page = compressedPage(argv[1]);
+    static const std::array<BundleEntry, 1> documents{BundleEntry{"/index.html", page}};
+
+    static AppContext context = buildAppContext();
+    context.documents = ResourceBundle(documents);
+    for (WindowEntry& window : context.config.windows) window.title = "Shell probe";
+
+    Registrations registrations;
+    registrations.setup = installProbeTray;
+    registrations.commands = [](std::string_view command,
+                                const nlohmann::json& args) -> std::optional<nlohmann::json> {
+        if (command == "probe_echo") return args;
+        if (command == "probe_report") {
+            say("REPORT " + args.dump());
+            return nlohmann::json();
+        }
+        return std::nullopt;
+    };
+    auto application = buildShell(std::move(registrations), context);
+    if (!application) fatal(application.error().message);
+    application.value()->run();
+}

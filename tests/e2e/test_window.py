@@ -1,0 +1,42 @@
+"""The real program on a real desktop: its window, its tray icon and its exit."""
+
+import sys
+import unittest
+
+from desktop_session import DesktopSession, sanitizer_reports, test_main
+
+OPTIONS = None
+
+
+class WindowTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = DesktopSession(OPTIONS.artifacts, name=self.id().rsplit(".", 1)[-1])
+        self.desktop.start()
+        self.addCleanup(self.desktop.stop)
+
+    def assert_clean_stderr(self, program):
+        self.assertEqual(sanitizer_reports(program.stderr()), [])
+
+    def test_window_shows_the_entry_document_with_its_tray_icon_and_closing_ends_with_0(self):
+        desktop = self.desktop
+        program = desktop.start_program(OPTIONS.program)
+        window = desktop.find_window("Vornika", pid=program.pid)
+        self.assertEqual(desktop.client_size(window), (800, 600))
+        icons = desktop.wait_for_tray_icons(1, pid=program.pid, at_least=True)
+        self.assertGreaterEqual(len(icons), 1)
+
+        # The entry document draws the timer screen; a failed load would leave a blank or
+        # single-message page with few colours.
+        picture = desktop.wait_for_content(window, "window", min_colours=64)
+        self.assertGreaterEqual(desktop.colour_count(picture), 64)
+        desktop.screenshot("desktop")
+
+        desktop.close_window(window)
+        self.assertEqual(program.wait(timeout=15), 0)
+        self.assertEqual(desktop.tray_icons(pid=program.pid), [])
+        self.assert_clean_stderr(program)
+
+
+if __name__ == "__main__":
+    OPTIONS = test_main(sys.argv)
+    unittest.main()
