@@ -3,6 +3,8 @@ sees it, tray and menu events as a handler sees them, and the window operations.
 
 import json
 import sys
+
+sys.dont_write_bytecode = True  # keep the source folder clean
 import time
 import unittest
 from pathlib import Path
@@ -65,6 +67,11 @@ class ShellProbeTest(unittest.TestCase):
         status, text = report["notJson"]
         self.assertNotEqual(status, 200)
         self.assertEqual(text, "request refused: not valid JSON")
+
+        line = self.probe.wait_for_line(lambda line: '"stayed"' in line, timeout=10)
+        self.assertEqual(json.loads(line[len("REPORT "):]),
+                         {"stayed": "vornika://localhost/index.html", "opened": "none"})
+        self.assertEqual(len(self.desktop.windows(TITLE)), 1)
 
     def test_each_press_and_release_reaches_the_icon_handler_and_the_shell_icon_stays_inert(self):
         desktop = self.desktop

@@ -3,6 +3,8 @@
 import sys
 import unittest
 
+sys.dont_write_bytecode = True  # keep the source folder clean
+
 from desktop_session import DesktopSession, sanitizer_reports, test_main
 
 OPTIONS = None
