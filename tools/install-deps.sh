@@ -9,11 +9,13 @@ build_packages=(
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev libgtk-3-dev
   libbrotli-dev nlohmann-json3-dev libpng-dev libnotify-dev
   librsvg2-bin optipng
+  dpkg-dev
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox trayer dunst dbus dbus-x11 xdotool wmctrl x11-utils imagemagick
   chromium
+  desktop-file-utils appstream libnotify-bin
 )
 
 wanted=("${build_packages[@]}")
