@@ -10,6 +10,7 @@ build_packages=(
   libbrotli-dev nlohmann-json3-dev libpng-dev libnotify-dev
   librsvg2-bin optipng
   dpkg-dev
+  fonts-noto-color-emoji
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
