@@ -3,7 +3,8 @@
 DesktopSession starts, in a fresh temporary home: Xvfb on a free display, the openbox window
 manager, the trayer notification area (an XEmbed tray), a D-Bus session bus and the dunst
 notification server. It offers what tests need to drive and observe the program: start it, find
-its windows, read sizes, list its tray icons, click, take screenshots, and wait for its exit.
+its windows, read sizes, list its tray icons, click, take screenshots, record the notifications
+sent on the bus, and wait for its exit.
 
     with DesktopSession(artifacts_dir) as desktop:
         program = desktop.start_program(path)
@@ -118,6 +119,119 @@ class Program:
         self._reader.join(timeout=5)
         if self.process.stdout:
             self.process.stdout.close()
+
+
+@dataclass(frozen=True)
+class ColourRegion:
+    """The pixels of one colour in a picture: how many, and the box that holds them all."""
+    count: int
+    x: int
+    y: int
+    width: int
+    height: int
+
+    @property
+    def centre_x(self) -> float:
+        return self.x + self.width / 2
+
+
+@dataclass(frozen=True)
+class NotifyCall:
+    """One org.freedesktop.Notifications.Notify call seen on the bus. `time` is the bus
+    monitor's wall-clock time stamp (comparable with time.time())."""
+    time: float
+    sender: str
+    app_name: str
+    replaces_id: int
+    app_icon: str
+    summary: str
+    body: str
+    actions: list[str]
+    hints: dict[str, object]
+    expire_timeout: int
+
+
+class NotificationMonitor:
+    """Records every Notify call on the session bus, through dbus-monitor.
+
+    dbus-monitor prints strings unescaped, so a text may span lines; the call is parsed by the
+    fixed order of Notify's arguments rather than line by line."""
+
+    HEADER = re.compile(r"^(?:method call|method return|error|signal) time=(\d+\.\d+) "
+                        r"sender=(\S+) ", re.M)
+    NOTIFY = re.compile(
+        r'\A   string "(?P<app>.*?)"\n   uint32 (?P<replaces>\d+)\n'
+        r'   string "(?P<icon>.*?)"\n   string "(?P<summary>.*?)"\n   string "(?P<body>.*?)"\n'
+        r'   array \[\n(?P<actions>.*?)   \]\n   array \[\n(?P<hints>.*?)   \]\n'
+        r'   int32 (?P<expire>-?\d+)\n?\Z', re.S)
+    HINT = re.compile(r'dict entry\(\n\s*string "(?P<key>[^"\n]*)"\n'
+                      r'\s*variant\s+(?P<type>\w+) (?P<value>.*?)\n\s*\)', re.S)
+
+    def __init__(self, process: subprocess.Popen):
+        self._process = process
+        self._text = ""
+        self._lock = threading.Lock()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        # dbus-monitor turns into a monitor by dropping its bus name; from then on it sees all.
+        wait_until(lambda: "member=NameLost" in self._snapshot(), 10, "the bus monitor")
+
+    def _read(self) -> None:
+        assert self._process.stdout is not None
+        try:
+            for line in self._process.stdout:
+                with self._lock:
+                    self._text += line
+        except (OSError, ValueError):
+            pass  # the session closed the pipe while stopping
+
+    def _snapshot(self) -> str:
+        with self._lock:
+            return self._text
+
+    def calls(self) -> list[NotifyCall]:
+        """The Notify calls so far, oldest first. A call whose output is still arriving is left
+        out until it is complete."""
+        text = self._snapshot()
+        headers = list(self.HEADER.finditer(text))
+        found = []
+        for index, header in enumerate(headers):
+            if "member=Notify" not in text[header.start():text.find("\n", header.start())]:
+                continue
+            end = headers[index + 1].start() if index + 1 < len(headers) else len(text)
+            body = text[text.find("\n", header.start()) + 1:end]
+            match = self.NOTIFY.match(body)
+            if not match:
+                continue
+            found.append(NotifyCall(
+                time=float(header.group(1)), sender=header.group(2),
+                app_name=match["app"], replaces_id=int(match["replaces"]),
+                app_icon=match["icon"], summary=match["summary"], body=match["body"],
+                actions=re.findall(r'string "(.*?)"\n', match["actions"]),
+                hints={hint["key"]: self._value(hint["type"], hint["value"])
+                       for hint in self.HINT.finditer(match["hints"])},
+                expire_timeout=int(match["expire"])))
+        return found
+
+    def wait_for_calls(self, count: int = 1, timeout: float = 20) -> list[NotifyCall]:
+        """The calls once there are at least `count`."""
+        def enough() -> Optional[list[NotifyCall]]:
+            calls = self.calls()
+            return calls if len(calls) >= count else None
+        return wait_until(enough, timeout, f"{count} Notify call(s)", interval=0.02)
+
+    @staticmethod
+    def _value(kind: str, text: str) -> object:
+        text = text.strip()
+        if kind == "string" or kind == "object_path":
+            return text[1:-1] if text.startswith('"') and text.endswith('"') else text
+        if kind == "boolean":
+            return text == "true"
+        if kind in ("byte", "int16", "uint16", "int32", "uint32", "int64", "uint64"):
+            return int(text)
+        if kind == "double":
+            return float(text)
+        return text  # arrays and structures (image data) are kept as dbus-monitor wrote them
 
 
 class DesktopSession:
@@ -261,6 +375,16 @@ class DesktopSession:
         program = Program(process, stderr_path)
         self._programs.append(program)
         return program
+
+
+    def monitor_notifications(self) -> NotificationMonitor:
+        """Starts recording the Notify calls on this desktop's bus; ready when it returns."""
+        process = self._spawn(["dbus-monitor", "--session",
+                               "type='method_call',interface='org.freedesktop.Notifications',"
+                               "member='Notify'"],
+                              "dbus-monitor", stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True, encoding="utf-8", errors="replace")
+        return NotificationMonitor(process)
 
     # -- windows ---------------------------------------------------------------------------
 
@@ -406,6 +530,24 @@ class DesktopSession:
     def colour_count(self, picture: Path) -> int:
         """How many distinct colours a picture has: 1 for a blank area."""
         return int(self.x(["identify", "-format", "%k", str(picture)]).strip())
+
+    def colour_region(self, picture: Path, colour: str) -> Optional[ColourRegion]:
+        """Where the pixels of exactly `colour` ("#RRGGBB", not black) lie in a picture: their
+        number and bounding box; None when there are none."""
+        if colour.lstrip("#").strip("0") == "":
+            raise ValueError("black cannot be told from the mask's background")
+        # A mask: the colour white, everything else black, framed in black so that trimming
+        # always takes black as the background; then the mask's trimmed box and its mean.
+        output = self.x(["convert", str(picture), "-alpha", "off",
+                         "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
+                         "-bordercolor", "black", "-border", "1",
+                         "-format", "%[fx:round(mean*w*h)] %@", "info:"]).split()
+        count = int(output[0])
+        if count == 0:
+            return None
+        width, height, x, y = (int(n) for n in re.match(r"(\d+)x(\d+)\+(\d+)\+(\d+)",
+                                                        output[1]).groups())
+        return ColourRegion(count, x - 1, y - 1, width, height)
 
 
 @dataclass(frozen=True)
