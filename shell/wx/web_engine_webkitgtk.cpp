@@ -236,6 +236,12 @@ void prepareWebEngine(const EngineSettings& settings) {
     // The default context names its data and cache folders after the program name, so the browsing
     // data lands in $XDG_DATA_HOME/<identifier> and $XDG_CACHE_HOME/<identifier>.
     g_set_prgname(settings.identifier.c_str());
+    // The timer screen is a few boxes and text: drawn without accelerated compositing it needs
+    // no GPU layer tree, which saves tens of MiB and part of the start-up. A view takes this
+    // default when it is made; the setting cannot be changed afterwards, because wx starts the
+    // view's first load while making it and WebKitGTK 2.50 paints nothing after a change of the
+    // policy once a load has begun.
+    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
     WebKitWebContext* context = webkit_web_context_get_default();
     // The documents are compiled in; a memory cache would only hold copies of them.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
