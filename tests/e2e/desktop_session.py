@@ -19,6 +19,7 @@ from __future__ import annotations
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -49,6 +50,14 @@ def wait_until(check: Callable[[], Optional[T]], timeout: float, what: str,
         if time.monotonic() >= deadline:
             raise SessionError(f"timed out after {timeout:.1f} s waiting for {what}")
         time.sleep(interval)
+
+
+def kill_group(group: int, sig: int) -> None:
+    """Signals every process of a group that this session started; gone groups are fine."""
+    try:
+        os.killpg(group, sig)
+    except (ProcessLookupError, PermissionError):
+        pass
 
 
 @dataclass(frozen=True)
@@ -113,9 +122,12 @@ class Program:
         return self.process.poll() is None
 
     def stop(self) -> None:
+        """Ends the program, if it still runs, and every helper process it left behind (the web
+        view's processes): they all share the program's process group."""
         if self.running():
             self.process.kill()
             self.process.wait()
+        kill_group(self.pid, signal.SIGKILL)
         self._reader.join(timeout=5)
         if self.process.stdout:
             self.process.stdout.close()
@@ -293,13 +305,15 @@ class DesktopSession:
         for program in self._programs:
             program.stop()
         for process in reversed(self._services):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            # The group holds what a service started in turn, such as the accessibility bus
+            # that the session bus starts on demand.
+            kill_group(process.pid, signal.SIGTERM)
+            try:
+                process.wait(timeout=3)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+            kill_group(process.pid, signal.SIGKILL)
             if process.stdout:
                 process.stdout.close()
         self._services.clear()
@@ -318,7 +332,8 @@ class DesktopSession:
     def _spawn(self, command: list[str], label: str, **kwargs) -> subprocess.Popen:
         kwargs.setdefault("stdout", self._log(label))
         kwargs.setdefault("stderr", subprocess.STDOUT)
-        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, **kwargs)
+        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
+                                   start_new_session=True, **kwargs)
         self._services.append(process)
         return process
 
@@ -371,7 +386,7 @@ class DesktopSession:
         with open(stderr_path, "w") as stderr:
             process = subprocess.Popen([str(path), *args], env={**self.env, **(env or {})},
                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                       stderr=stderr, text=True)
+                                       stderr=stderr, text=True, start_new_session=True)
         program = Program(process, stderr_path)
         self._programs.append(program)
         return program
