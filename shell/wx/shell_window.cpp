@@ -43,7 +43,6 @@ Result<ShellWindow> createShellWindow(const WindowEntry& entry, const std::optio
         return Error{"could not create the web view of window " + entry.label};
     }
     configureWebView(view->GetNativeBackend(), settings);
-    view->EnableAccessToDevTools(false);
 
     setContentSize(*frame, entry.width, entry.height);
     if (entry.minWidth && entry.minHeight) {

@@ -2,7 +2,6 @@
 // press and a generic right click there; the program needs each press and release of every
 // button, so the shell drives GtkStatusIcon itself.
 
-// Before Xlib, which defines Status as a macro.
 #include <gtk/gtk.h>
 #include <wx/menu.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "shell/wx/tray_icon.hpp"
+// Last: Xlib defines Status as a macro, and the program's headers use that name.
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
