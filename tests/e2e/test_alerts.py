@@ -15,7 +15,7 @@ OPTIONS = None
 # Focus order of the screen's controls, counted in presses of Tab from a page with no focus.
 HOURS, MINUTES, SECONDS, SET_TIME, START, RESET = range(1, 7)
 BLANK_SPOT = (40, 20)        # client coordinates above the screen column: no control there
-START_BUTTON = (342, 504)    # client coordinates of the Start/Pause button's middle
+START_COLOUR = "#FF6347"     # the Start/Pause button at rest
 
 SUMMARY = "Time's up!"
 BODY = "Congrats on completing a session! \U0001F389"
@@ -27,7 +27,9 @@ class TimerPage:
     def __init__(self, desktop: DesktopSession, window: int):
         self.desktop = desktop
         self.window = window
-        desktop.wait_for_content(window, "page", min_colours=64)
+        self.start_button = wait_until(
+            lambda: desktop.colour_region(desktop.screenshot("page", window), START_COLOUR),
+            20, "the page with its Start button", interval=0.25)
         self.focused = None
 
     def client_point(self, point: tuple[int, int]) -> tuple[int, int]:
@@ -56,6 +58,11 @@ class TimerPage:
     def press_start(self) -> None:
         self.focus(START)
         self.desktop.key("Return")
+
+    def click_start(self) -> None:
+        button = self.start_button
+        self.desktop.click(*self.client_point((button.x + button.width // 2,
+                                               button.y + button.height // 2)))
 
 
 class AlertsTest(unittest.TestCase):
@@ -113,12 +120,12 @@ class AlertsTest(unittest.TestCase):
         self.desktop.screenshot("completion-dialog")
         # The read-out is 00:00:00 again, so a click on Start would raise the warning, were the
         # main window not blocked while the dialog is open.
-        self.desktop.click(*page.client_point(START_BUTTON))
+        page.click_start()
         self.assert_no_dialog_appears("Invalid Timer", within=1.5)
         self.close_dialog("Timer", "Return")
 
         # Once it is closed, the same click reaches the page (and so was truly blocked before).
-        self.desktop.click(*page.client_point(START_BUTTON))
+        page.click_start()
         self.dialog("Invalid Timer")
         self.close_dialog("Invalid Timer", "Return")
         self.assertEqual(len(self.notifications.calls()), 1)
