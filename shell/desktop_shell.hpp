@@ -73,7 +73,7 @@ public:
                                             std::optional<std::string> accelerator) = 0;
     virtual Result<Menu> createMenu(std::vector<MenuItem> items) = 0;
     // Gives the icon's id, chosen by the shell.
-    virtual Result<std::string> createTrayIcon(TrayIconSpec spec) = 0;
+    virtual Result<std::string> createTrayIcon(TrayIconSpec details) = 0;
 };
 
 }  // namespace vornika

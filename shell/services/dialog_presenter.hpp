@@ -28,7 +28,7 @@ public:
     virtual ~DialogPresenter() = default;
     // Shows one dialog, modal to `owner` when given, and returns at once; `done` comes when the
     // dialog has been closed. Callable from any thread.
-    virtual void present(DialogSpec spec, std::optional<WindowHandle> owner, DialogDone done) = 0;
+    virtual void present(DialogSpec details, std::optional<WindowHandle> owner, DialogDone done) = 0;
 };
 
 }  // namespace vornika

@@ -12,14 +12,14 @@ DialogService::DialogService(std::string defaultTitle, std::unique_ptr<DialogPre
 bool DialogService::handle(DesktopShell&, const ServiceRequest& request, ReplyFn reply) {
     if (request.command != "message") return false;
 
-    auto spec = parseDialogRequest(request.args, defaultTitle_);
-    if (!spec) {
-        reply(Error{"invalid message dialog request: " + spec.error().message});
+    auto details = parseDialogRequest(request.args, defaultTitle_);
+    if (!details) {
+        reply(Error{"invalid message dialog request: " + details.error().message});
         return true;
     }
     // The presenter returns at once; the reply waits for the user, never the caller.
     presenter_->present(
-        std::move(spec).value(), request.window,
+        std::move(details).value(), request.window,
         [reply = std::move(reply)](bool pressed) { reply(nlohmann::json(pressed)); });
     return true;
 }

@@ -26,7 +26,7 @@ struct Answer {
 };
 
 struct Pending {
-    DialogSpec spec;
+    DialogSpec details;
     std::optional<WindowHandle> owner;
     DialogDone done;
 };
@@ -63,16 +63,16 @@ const char* iconName(DialogIcon icon) {
     return "dialog-information";
 }
 
-GtkWidget* messageArea(const DialogSpec& spec) {
+GtkWidget* messageArea(const DialogSpec& details) {
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_container_set_border_width(GTK_CONTAINER(row), 12);
 
-    GtkWidget* image = gtk_image_new_from_icon_name(iconName(spec.icon), GTK_ICON_SIZE_DIALOG);
+    GtkWidget* image = gtk_image_new_from_icon_name(iconName(details.icon), GTK_ICON_SIZE_DIALOG);
     gtk_widget_set_valign(image, GTK_ALIGN_START);
     gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
 
     GtkWidget* label = gtk_label_new(nullptr);
-    gtk_label_set_text(GTK_LABEL(label), spec.message.c_str());  // plain text, never markup
+    gtk_label_set_text(GTK_LABEL(label), details.message.c_str());  // plain text, never markup
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
     gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
     gtk_label_set_max_width_chars(GTK_LABEL(label), kMessageWidthChars);
@@ -102,11 +102,11 @@ void releaseAnswer(gpointer data, GClosure*) {
 
 void open(Pending& pending) {
     if (gdk_display_get_default() == nullptr) return pending.done(false);  // nowhere to show it
-    const DialogSpec& spec = pending.spec;
+    const DialogSpec& details = pending.details;
 
     GtkWidget* dialog = gtk_dialog_new();
     GtkWindow* window = GTK_WINDOW(dialog);
-    gtk_window_set_title(window, spec.title.c_str());
+    gtk_window_set_title(window, details.title.c_str());
     gtk_window_set_resizable(window, FALSE);
     if (GtkWindow* owner = ownerWindow(pending.owner)) {
         gtk_window_set_transient_for(window, owner);
@@ -115,15 +115,15 @@ void open(Pending& pending) {
     gtk_window_set_modal(window, TRUE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);  // the screen's centre, not the owner's
 
-    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), messageArea(spec),
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), messageArea(details),
                        TRUE, TRUE, 0);
 
     // Without a caption of the caller's, the button is GTK's own OK, in the user's language.
     GtkWidget* button = gtk_dialog_add_button(
         GTK_DIALOG(dialog),
-        spec.okButtonLabel ? spec.okButtonLabel->c_str() : g_dgettext("gtk30", "_OK"),
+        details.okButtonLabel ? details.okButtonLabel->c_str() : g_dgettext("gtk30", "_OK"),
         GTK_RESPONSE_OK);
-    if (spec.okButtonLabel) gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);
+    if (details.okButtonLabel) gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_widget_grab_focus(button);
 
@@ -135,10 +135,10 @@ void open(Pending& pending) {
 
 }  // namespace
 
-void GtkDialogPresenter::present(DialogSpec spec, std::optional<WindowHandle> owner,
+void GtkDialogPresenter::present(DialogSpec details, std::optional<WindowHandle> owner,
                                  DialogDone done) {
     // GTK belongs to the main thread: run there, at once when already on it.
-    auto pending = std::make_unique<Pending>(Pending{std::move(spec), owner, std::move(done)});
+    auto pending = std::make_unique<Pending>(Pending{std::move(details), owner, std::move(done)});
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {

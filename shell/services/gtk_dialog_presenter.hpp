@@ -8,7 +8,7 @@ namespace vornika {
 
 class GtkDialogPresenter final : public DialogPresenter {
 public:
-    void present(DialogSpec spec, std::optional<WindowHandle> owner, DialogDone done) override;
+    void present(DialogSpec details, std::optional<WindowHandle> owner, DialogDone done) override;
 };
 
 }  // namespace vornika

@@ -29,6 +29,6 @@ struct NativeTrayIconSpec {
     TrayPointerFn onPointer;
 };
 
-Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec spec);
+Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec details);
 
 }  // namespace vornika::shell_wx

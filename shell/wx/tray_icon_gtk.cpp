@@ -35,7 +35,7 @@ std::optional<MouseButton> buttonOf(guint button) {
 
 class GtkTrayIcon final : public NativeTrayIcon {
 public:
-    explicit GtkTrayIcon(NativeTrayIconSpec spec) : spec_(std::move(spec)) {
+    explicit GtkTrayIcon(NativeTrayIconSpec details) : spec_(std::move(details)) {
         GBytes* bytes = g_bytes_new_static(spec_.image.pixels.data(), spec_.image.pixels.size());
         const int width = static_cast<int>(spec_.image.width);
         const int height = static_cast<int>(spec_.image.height);
@@ -177,14 +177,14 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec spec) {
-    const RgbaImage& image = spec.image;
+Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec details) {
+    const RgbaImage& image = details.image;
     if (image.width == 0 || image.height == 0 ||
         image.pixels.size() != std::size_t{image.width} * image.height * 4) {
         return Error{"tray icon image is empty or its pixel count does not match " +
                      std::to_string(image.width) + " x " + std::to_string(image.height)};
     }
-    return std::unique_ptr<NativeTrayIcon>(std::make_unique<GtkTrayIcon>(std::move(spec)));
+    return std::unique_ptr<NativeTrayIcon>(std::make_unique<GtkTrayIcon>(std::move(details)));
 }
 
 }  // namespace vornika::shell_wx

@@ -56,8 +56,8 @@ Status WxDesktopShell::start() {
     if (const auto& tray = context_.config.tray) {
         if (!context_.trayImage) return Error{"the tray entry has no tray image"};
         // The configured icon shows the picture and nothing else: no menu, no handler.
-        TrayIconSpec spec{*context_.trayImage, std::nullopt, tray->menuOnLeftClick, {}, {}};
-        auto created = addTrayIcon(tray->id.value_or(kConfiguredTrayId), std::move(spec));
+        TrayIconSpec details{*context_.trayImage, std::nullopt, tray->menuOnLeftClick, {}, {}};
+        auto created = addTrayIcon(tray->id.value_or(kConfiguredTrayId), std::move(details));
         if (!created) return created.error();
     }
     return success();
@@ -184,9 +184,9 @@ Result<Menu> WxDesktopShell::createMenu(std::vector<MenuItem> items) {
     return Menu{std::move(items)};
 }
 
-Result<std::string> WxDesktopShell::createTrayIcon(TrayIconSpec spec) {
+Result<std::string> WxDesktopShell::createTrayIcon(TrayIconSpec details) {
     if (loopEnded_) return Error{"the event loop has ended"};
-    return addTrayIcon(nextTrayId(), std::move(spec));
+    return addTrayIcon(nextTrayId(), std::move(details));
 }
 
 std::string WxDesktopShell::nextTrayId() {
@@ -203,20 +203,20 @@ std::string WxDesktopShell::nextTrayId() {
     return id;
 }
 
-Result<std::string> WxDesktopShell::addTrayIcon(std::string id, TrayIconSpec spec) {
+Result<std::string> WxDesktopShell::addTrayIcon(std::string id, TrayIconSpec details) {
     auto record = std::make_unique<TrayIcon>();
     record->id = id;
-    record->onTray = std::move(spec.onTray);
-    if (spec.menu) {
+    record->onTray = std::move(details.onTray);
+    if (details.menu) {
         record->menu =
-            buildMenu(*spec.menu, [this](const std::string& itemId) { deliverMenuEvent(itemId); });
+            buildMenu(*details.menu, [this](const std::string& itemId) { deliverMenuEvent(itemId); });
     }
     auto icon = createNativeTrayIcon(
-        NativeTrayIconSpec{spec.image, record->menu.get(), spec.menuOnLeftPress,
+        NativeTrayIconSpec{details.image, record->menu.get(), details.menuOnLeftPress,
                            [this, id](const TrayEvent& event) { deliverTrayEvent(id, event); }});
     if (!icon) return icon.error();
     record->icon = std::move(*icon);
-    if (spec.onMenu) menuHandlers_.push_back(std::move(spec.onMenu));
+    if (details.onMenu) menuHandlers_.push_back(std::move(details.onMenu));
     trayIcons_.push_back(std::move(record));
     return id;
 }

@@ -46,7 +46,7 @@ public:
     Result<MenuItem> createMenuItem(std::string id, std::string label, bool enabled,
                                     std::optional<std::string> accelerator) override;
     Result<Menu> createMenu(std::vector<MenuItem> items) override;
-    Result<std::string> createTrayIcon(TrayIconSpec spec) override;
+    Result<std::string> createTrayIcon(TrayIconSpec details) override;
 
     // While the shell is built: the web engine and the tray icon of the configuration's TrayEntry.
     Status start();
@@ -71,7 +71,7 @@ private:
     };
 
     Status createWindow(const WindowEntry& entry);
-    Result<std::string> addTrayIcon(std::string id, TrayIconSpec spec);
+    Result<std::string> addTrayIcon(std::string id, TrayIconSpec details);
     std::string nextTrayId();
     Window* windowOf(WindowHandle handle);
     void forgetWindow(wxFrame* frame);

@@ -83,10 +83,10 @@ Status installProbeTray(DesktopShell& shell, const AppContext& context) {
     auto menu = shell.createMenu(std::move(items));
     if (!menu) return menu.error();
 
-    TrayIconSpec spec;
-    spec.image = *context.windowIcon;
-    spec.menu = *menu;
-    spec.onMenu = [](DesktopShell& shell, const MenuItemEvent& event) {
+    TrayIconSpec details;
+    details.image = *context.windowIcon;
+    details.menu = *menu;
+    details.onMenu = [](DesktopShell& shell, const MenuItemEvent& event) {
         say("MENU " + event.id);
         const auto window = shell.getWindow("main");
         if (!window) fatal("no window main");
@@ -101,11 +101,11 @@ Status installProbeTray(DesktopShell& shell, const AppContext& context) {
             (void)shell.requestExit(0);
         }
     };
-    spec.onTray = [](DesktopShell&, const TrayEvent& event) {
+    details.onTray = [](DesktopShell&, const TrayEvent& event) {
         say(std::string("TRAY ") + event.iconId + " " + name(event.kind) + " " +
             name(event.button) + " " + (event.buttonState == ButtonState::Down ? "down" : "up"));
     };
-    auto id = shell.createTrayIcon(std::move(spec));
+    auto id = shell.createTrayIcon(std::move(details));
     if (!id) return id.error();
     say("READY " + *id);
     return success();

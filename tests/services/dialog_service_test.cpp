@@ -14,7 +14,7 @@ namespace {
 using nlohmann::json;
 
 struct Presented {
-    DialogSpec spec;
+    DialogSpec details;
     std::optional<WindowHandle> owner;
     DialogDone done;
 };
@@ -22,8 +22,8 @@ struct Presented {
 class FakePresenter final : public DialogPresenter {
 public:
     explicit FakePresenter(std::vector<Presented>& log) : log_(log) {}
-    void present(DialogSpec spec, std::optional<WindowHandle> owner, DialogDone done) override {
-        log_.push_back({std::move(spec), owner, std::move(done)});
+    void present(DialogSpec details, std::optional<WindowHandle> owner, DialogDone done) override {
+        log_.push_back({std::move(details), owner, std::move(done)});
     }
 
 private:
@@ -58,7 +58,7 @@ TEST_F(DialogServiceTest, FillsDefaultsAndPassesTheOwner) {
     ASSERT_TRUE(
         send("message", {{"message", "Please set a valid time before starting the timer."}}));
     ASSERT_EQ(presented.size(), 1u);
-    EXPECT_EQ(presented[0].spec,
+    EXPECT_EQ(presented[0].details,
               (DialogSpec{"Vornika", "Please set a valid time before starting the timer.",
                           DialogIcon::Information, std::nullopt}));
     EXPECT_EQ(presented[0].owner, WindowHandle{7});
@@ -72,7 +72,7 @@ TEST_F(DialogServiceTest, ShowsTheCallersFields) {
              {{"message", text}, {"title", "Timer"}, {"kind", "info"}, {"okButtonLabel", "Got_it"}},
              std::nullopt));
     ASSERT_EQ(presented.size(), 1u);
-    EXPECT_EQ(presented[0].spec, (DialogSpec{"Timer", text, DialogIcon::Information, "Got_it"}));
+    EXPECT_EQ(presented[0].details, (DialogSpec{"Timer", text, DialogIcon::Information, "Got_it"}));
     EXPECT_EQ(presented[0].owner, std::nullopt);
 }
 
@@ -90,12 +90,12 @@ TEST_F(DialogServiceTest, PicksTheIconByKindIgnoringCase) {
         json args = {{"message", "m"}, {"kind", kind}};
         ASSERT_TRUE(send("message", args));
         ASSERT_EQ(presented.size(), 1u) << kind;
-        EXPECT_EQ(presented[0].spec.icon, icon) << kind;
+        EXPECT_EQ(presented[0].details.icon, icon) << kind;
     }
     presented.clear();
     ASSERT_TRUE(send("message", {{"message", "m"}}));
     ASSERT_EQ(presented.size(), 1u);
-    EXPECT_EQ(presented[0].spec.icon, DialogIcon::Information) << "no kind at all";
+    EXPECT_EQ(presented[0].details.icon, DialogIcon::Information) << "no kind at all";
 }
 
 TEST_F(DialogServiceTest, EachRequestGetsItsOwnDialogAndItsOwnAnswer) {

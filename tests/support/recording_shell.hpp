@@ -49,11 +49,11 @@ public:
         if (failing.count("createMenu")) return Error{"no menu"};
         return Menu{std::move(items)};
     }
-    Result<std::string> createTrayIcon(TrayIconSpec spec) override {
+    Result<std::string> createTrayIcon(TrayIconSpec details) override {
         calls.push_back("createTrayIcon");
         if (failing.count("createTrayIcon")) return Error{"no tray"};
         std::string id = "tray-" + std::to_string(trayIcons.size() + 1);
-        trayIcons.emplace_back(id, std::move(spec));
+        trayIcons.emplace_back(id, std::move(details));
         return id;
     }
 

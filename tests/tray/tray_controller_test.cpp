@@ -29,17 +29,17 @@ TEST(InstallTray, CreatesTheThreeItemMenuAndTheIconWithTheWindowIcon) {
     EXPECT_EQ(shell.calls, (Calls{"createMenuItem quit", "createMenuItem hide",
                                   "createMenuItem show", "createMenu 3", "createTrayIcon"}));
     ASSERT_EQ(shell.trayIcons.size(), 1u);
-    const TrayIconSpec& spec = shell.trayIcons[0].second;
+    const TrayIconSpec& details = shell.trayIcons[0].second;
     EXPECT_NE(shell.trayIcons[0].first, "main");
-    EXPECT_EQ(spec.image.width, 16u);
-    EXPECT_EQ(spec.image.pixels.data(), kPixels.data());  // borrowed, not copied
-    EXPECT_TRUE(spec.menuOnLeftPress);
-    ASSERT_TRUE(spec.menu.has_value());
-    EXPECT_EQ(spec.menu->items, (std::vector<MenuItem>{{"quit", "Quit", true, std::nullopt},
+    EXPECT_EQ(details.image.width, 16u);
+    EXPECT_EQ(details.image.pixels.data(), kPixels.data());  // borrowed, not copied
+    EXPECT_TRUE(details.menuOnLeftPress);
+    ASSERT_TRUE(details.menu.has_value());
+    EXPECT_EQ(details.menu->items, (std::vector<MenuItem>{{"quit", "Quit", true, std::nullopt},
                                                        {"hide", "Hide", true, std::nullopt},
                                                        {"show", "Show", true, std::nullopt}}));
-    EXPECT_TRUE(spec.onMenu);
-    EXPECT_TRUE(spec.onTray);
+    EXPECT_TRUE(details.onMenu);
+    EXPECT_TRUE(details.onTray);
 }
 
 TEST(InstallTray, ReturnsTheErrorWhenTheIconCannotBeCreated) {
