@@ -34,6 +34,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# The interface's build tools (Vite 7) need Node.js 20.19 or later; Debian 12's own nodejs is 18.
+if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
+  echo "Node.js $(node --version) is too old: the interface build needs 20.19 or later." >&2
+  exit 1
+fi
+
 # The interface's packages, exactly as locked.
 if [ -f "$here/interface/package-lock.json" ]; then
   if [ ! -d "$here/interface/node_modules" ] || [ "$here/interface/package-lock.json" -nt "$here/interface/node_modules/.package-lock.json" ]; then
