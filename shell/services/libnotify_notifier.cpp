@@ -64,6 +64,15 @@ LibnotifyNotifier::LibnotifyNotifier(std::string appName, std::string desktopEnt
 
 LibnotifyNotifier::~LibnotifyNotifier() = default;
 
+// Connecting to the bus and asking the server about itself took some 30 ms on the first
+// notification, which then came that late after the end of a countdown.
+void LibnotifyNotifier::prepare() {
+    ContextScope scope(glib_->context);
+    if (!notify_is_initted() && !notify_init(appName_.c_str())) return;
+    if (!bodyMarkup_) bodyMarkup_ = serverTakesBodyMarkup();
+    glib_->drain();
+}
+
 void LibnotifyNotifier::show(const Notification& notification) {
     ContextScope scope(glib_->context);
     if (!notify_is_initted() && !notify_init(appName_.c_str())) return;

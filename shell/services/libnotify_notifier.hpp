@@ -20,6 +20,7 @@ public:
 
     // Blocking D-Bus calls; to be called from one thread only.
     void show(const Notification& notification) override;
+    void prepare() override;
 
 private:
     struct Glib;

@@ -21,6 +21,7 @@ struct NotificationQueue::State {
     bool done = false;
 
     void run() {
+        notifier->prepare();
         std::unique_lock lock(mutex);
         while (true) {
             wake.wait(lock, [&] { return stopping || !queue.empty(); });

@@ -18,6 +18,9 @@ public:
     // Hands one notification to the system. May block (a slow or absent server), so it is only
     // ever called from the notification queue's worker; failures stay inside.
     virtual void show(const Notification& notification) = 0;
+    // Sets up whatever the first show() would otherwise set up (a bus connection), so that the
+    // first notification is not late. Called once on the worker, before any show().
+    virtual void prepare() {}
 };
 
 }  // namespace vornika

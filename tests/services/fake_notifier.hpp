@@ -13,9 +13,15 @@ namespace vornika::testing {
 
 class FakeNotifier final : public Notifier {
 public:
+    void prepare() override {
+        std::lock_guard lock(mutex_);
+        ++prepared_;
+    }
+
     void show(const Notification& notification) override {
         std::unique_lock lock(mutex_);
         ++entered_;
+        preparedAtShow_.push_back(prepared_);
         changed_.notify_all();
         changed_.wait(lock, [&] { return !held_; });
         shown_.push_back(notification);
@@ -44,6 +50,11 @@ public:
         std::lock_guard lock(mutex_);
         return shown_;
     }
+    // How many times prepare() had been called when each show() began.
+    std::vector<std::size_t> preparedAtShow() {
+        std::lock_guard lock(mutex_);
+        return preparedAtShow_;
+    }
 
 private:
     template <class Pred>
@@ -56,6 +67,8 @@ private:
     std::condition_variable changed_;
     bool held_ = false;
     std::size_t entered_ = 0;
+    std::size_t prepared_ = 0;
+    std::vector<std::size_t> preparedAtShow_;
     std::vector<Notification> shown_;
 };
 

@@ -35,6 +35,15 @@ TEST(NotificationQueueTest, AFloodKeepsTheQueueBoundedAndShowsTheNewest) {
     EXPECT_EQ(queue.pending(), 0u);
 }
 
+TEST(NotificationQueueTest, TheNotifierIsPreparedOnceBeforeTheFirstNotification) {
+    auto notifier = std::make_shared<FakeNotifier>();
+    NotificationQueue queue(notifier);
+    queue.push(numbered(1));
+    queue.push(numbered(2));
+    ASSERT_TRUE(notifier->waitShown(2));
+    EXPECT_EQ(notifier->preparedAtShow(), (std::vector<std::size_t>{1, 1}));
+}
+
 TEST(NotificationQueueTest, ShutdownDoesNotHangOnAStuckNotifier) {
     auto notifier = std::make_shared<FakeNotifier>();
     {
