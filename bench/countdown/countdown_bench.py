@@ -178,8 +178,8 @@ def main() -> None:
         else:
             end_times = None
 
-        calls = notifications.wait_for_calls(1, timeout=seconds + 60)
-        late_ms = (calls[0].time - pressed - seconds) * 1000
+        notify = notifications.wait_for_calls(1, timeout=seconds + 60)[0]
+        late_ms = (notify.time - pressed - seconds) * 1000
 
     print(f"countdown of {seconds} s, program {options.program}")
     if options.shown:

@@ -169,8 +169,8 @@ class NotificationMonitor:
     dbus-monitor prints strings unescaped, so a text may span lines; the call is parsed by the
     fixed order of Notify's arguments rather than line by line."""
 
-    HEADER = re.compile(r"^(?:method call|method return|error|signal) time=(\d+\.\d+) "
-                        r"sender=(\S+) ", re.M)
+    HEADER = re.compile(r"^(method call|method return|error|signal) time=(\d+\.\d+) "
+                        r"sender=(\S+) [^\n]*?(?:member=(\w+))?$", re.M)
     NOTIFY = re.compile(
         r'\A   string "(?P<app>.*?)"\n   uint32 (?P<replaces>\d+)\n'
         r'   string "(?P<icon>.*?)"\n   string "(?P<summary>.*?)"\n   string "(?P<body>.*?)"\n'
@@ -208,15 +208,14 @@ class NotificationMonitor:
         headers = list(self.HEADER.finditer(text))
         found = []
         for index, header in enumerate(headers):
-            if "member=Notify" not in text[header.start():text.find("\n", header.start())]:
+            if header.group(1) != "method call" or header.group(4) != "Notify":
                 continue
             end = headers[index + 1].start() if index + 1 < len(headers) else len(text)
-            body = text[text.find("\n", header.start()) + 1:end]
-            match = self.NOTIFY.match(body)
+            match = self.NOTIFY.match(text[header.end() + 1:end])
             if not match:
                 continue
             found.append(NotifyCall(
-                time=float(header.group(1)), sender=header.group(2),
+                time=float(header.group(2)), sender=header.group(3),
                 app_name=match["app"], replaces_id=int(match["replaces"]),
                 app_icon=match["icon"], summary=match["summary"], body=match["body"],
                 actions=re.findall(r'string "(.*?)"\n', match["actions"]),
