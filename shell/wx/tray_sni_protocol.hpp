@@ -1,0 +1,69 @@
+#pragma once
+// What a StatusNotifierItem says and does, apart from the bus: the pictures it hands out, its
+// properties, and the pointer events that a host's calls stand for. Plain functions of their
+// input, so tests and fuzzing reach them without a session bus.
+
+#include <glib.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/rgba_image.hpp"
+#include "shell/desktop_shell.hpp"
+
+namespace vornika::shell_wx::sni {
+
+// ARGB32, each pixel's four bytes in network byte order (A, R, G, B), not premultiplied.
+struct Pixmap {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> argb;
+};
+
+// The size hosts draw tray icons at, at most; a larger image also goes out scaled to it.
+inline constexpr std::uint32_t kPanelIconSize = 32;
+
+// The image at its own size and, when it is larger than a panel icon, a copy scaled down to
+// fit kPanelIconSize. The image must be well formed (pixel count matching its size).
+std::vector<Pixmap> iconPixmaps(const RgbaImage& image);
+
+struct ItemFacts {
+    std::string id;
+    std::string title;
+    std::vector<Pixmap> pixmaps;
+    std::optional<std::string> menuPath;  // object path of the item's menu; none without one
+    bool menuOnLeftPress = true;
+};
+
+// The value (floating) of one property of org.kde.StatusNotifierItem, or nullptr for a name
+// the item does not have. Without a menu the item has no Menu property at all.
+GVariant* itemProperty(const ItemFacts& item, std::string_view name);
+
+// The introspection data of org.kde.StatusNotifierItem; `withMenu` lists the Menu property.
+const char* itemInterfaceXml(bool withMenu);
+
+// The pointer events that a method call of org.kde.StatusNotifierItem stands for, each a press
+// and its release. `parameters` is the call's argument tuple; any other shape gives none.
+std::vector<TrayEvent> eventsForItemCall(std::string_view method, GVariant* parameters);
+
+// A host opening the item's menu stands for a right-button press and release.
+std::vector<TrayEvent> menuOpeningEvents();
+
+// Hosts announce one opening of the menu by AboutToShow on its root, by an "opened" event, or
+// by both; this tells the first announcement of each opening from the echoes.
+class MenuOpenings {
+public:
+    bool aboutToShow();                      // true: a new opening
+    bool event(std::string_view eventName);  // true: a new opening
+
+private:
+    bool open_ = false;
+};
+
+// A menu label for the menu protocol, in which "_" marks a mnemonic.
+std::string menuLabel(std::string_view label);
+
+}  // namespace vornika::shell_wx::sni
