@@ -6,7 +6,7 @@
 #include "config/app_config.hpp"
 #include "config/permissions.hpp"
 #include "config/rgba_image.hpp"
-#include "src/documents/resource_bundle.hpp"
+#include "documents/resource_bundle.hpp"
 
 namespace vornika {
 

@@ -4,7 +4,7 @@ add_executable(vornika_bundle_gen
   ${CMAKE_CURRENT_LIST_DIR}/document_bundle/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/document_bundle/brotli_encode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/document_bundle/bundle_source.cpp
-  ${PROJECT_SOURCE_DIR}/src/documents/document_key.cpp)
+  ${PROJECT_SOURCE_DIR}/documents/document_key.cpp)
 target_link_libraries(vornika_bundle_gen PRIVATE PkgConfig::BROTLI)
 
 # vornika_generate_document_table(FOLDER <folder> OUTPUT <file.cpp> [DEPENDS <targets/files>])

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "src/documents/resolve_document.hpp"
+#include "documents/resolve_document.hpp"
 
 namespace vornika {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "src/documents/resolve_document.hpp"
+#include "documents/resolve_document.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "src/documents/resolve_document.hpp"
+#include "documents/resolve_document.hpp"
 
 namespace vornika::shell_wx {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "documents/resource_bundle.hpp"
 #include "shell/service.hpp"
 #include "shell/wx/web_engine.hpp"
-#include "src/documents/resource_bundle.hpp"
 #include "support/result.hpp"
 
 namespace vornika::shell_wx {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/documents/resource_bundle.hpp"
+#include "documents/resource_bundle.hpp"
 
 namespace vornika {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/documents/resolve_document.hpp"
+#include "documents/resolve_document.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/documents/resource_bundle.hpp"
+#include "documents/resource_bundle.hpp"
 
 #include <gtest/gtest.h>
 

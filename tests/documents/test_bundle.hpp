@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/documents/resource_bundle.hpp"
+#include "documents/resource_bundle.hpp"
 
 namespace vornika::testing {
 

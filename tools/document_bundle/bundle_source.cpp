@@ -42,7 +42,7 @@ std::string renderBundleSource(const std::vector<CompressedDocument>& documents,
     std::string out;
     out += "// Generated at build time from " + sourceFolder + "; do not edit.\n";
     out += "#include <cstdint>\n#include <span>\n\n";
-    out += "#include \"src/documents/resource_bundle.hpp\"\n\n";
+    out += "#include \"documents/resource_bundle.hpp\"\n\n";
     out += "namespace vornika {\n";
     if (documents.empty()) {
         out += "\nstd::span<const BundleEntry> interfaceDocuments() { return {}; }\n";

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "src/documents/resource_bundle.hpp"
+#include "documents/resource_bundle.hpp"
 #include "support/result.hpp"
 #include "tools/document_bundle/brotli_encode.hpp"
 #include "tools/document_bundle/bundle_source.hpp"

@@ -1,4 +1,4 @@
-#include "src/documents/utf8_repair.hpp"
+#include "documents/utf8_repair.hpp"
 
 #include <cstdint>
 

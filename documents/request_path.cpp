@@ -1,6 +1,6 @@
-#include "src/documents/request_path.hpp"
+#include "documents/request_path.hpp"
 
-#include "src/documents/utf8_repair.hpp"
+#include "documents/utf8_repair.hpp"
 
 namespace vornika {
 namespace {

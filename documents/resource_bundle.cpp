@@ -1,6 +1,6 @@
-#include "src/documents/resource_bundle.hpp"
+#include "documents/resource_bundle.hpp"
 
-#include "src/documents/brotli_decode.hpp"
+#include "documents/brotli_decode.hpp"
 
 namespace vornika {
 

@@ -1,4 +1,4 @@
-#include "src/documents/content_type.hpp"
+#include "documents/content_type.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
-#include "src/documents/resolve_document.hpp"
+#include "documents/resolve_document.hpp"
 
 #include <array>
 
-#include "src/documents/content_type.hpp"
-#include "src/documents/request_path.hpp"
-#include "src/documents/utf8_repair.hpp"
+#include "documents/content_type.hpp"
+#include "documents/request_path.hpp"
+#include "documents/utf8_repair.hpp"
 
 namespace vornika {
 namespace {

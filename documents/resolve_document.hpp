@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/documents/resource_bundle.hpp"
+#include "documents/resource_bundle.hpp"
 #include "support/result.hpp"
 
 namespace vornika {

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/documents/resource_bundle.hpp"
+#include "documents/resource_bundle.hpp"
 
 namespace vornika {
 

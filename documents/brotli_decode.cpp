@@ -1,4 +1,4 @@
-#include "src/documents/brotli_decode.hpp"
+#include "documents/brotli_decode.hpp"
 
 #include <brotli/decode.h>
 
