@@ -11,6 +11,9 @@ sent on the bus, and wait for its exit.
         window = desktop.find_window("Vornika", pid=program.pid)
         assert desktop.client_size(window) == (800, 600)
 
+Session holds what every such desktop shares (the home, the bus, programs, notifications and the
+colours of pictures); wayland_session.py builds a Wayland desktop on it.
+
 Python 3 standard library only; the X tools come from x11-utils, xdotool, wmctrl and imagemagick.
 """
 
@@ -245,7 +248,11 @@ class NotificationMonitor:
         return text  # arrays and structures (image data) are kept as dbus-monitor wrote them
 
 
-class DesktopSession:
+class Session:
+    """What every throwaway desktop has: a fresh temporary home, services in process groups of
+    their own, a D-Bus session bus, the programs under test and their notifications. Subclasses
+    start the display, and say how windows are found and pictures taken."""
+
     def __init__(self, artifacts: Path, name: str = "session"):
         self.artifacts = Path(artifacts)
         self.name = name
@@ -257,7 +264,7 @@ class DesktopSession:
 
     # -- start and stop -------------------------------------------------------------------
 
-    def __enter__(self) -> "DesktopSession":
+    def __enter__(self) -> "Session":
         try:
             self.start()
         except BaseException:
@@ -269,6 +276,10 @@ class DesktopSession:
         self.stop()
 
     def start(self) -> None:
+        raise NotImplementedError
+
+    def _make_home(self) -> None:
+        """The temporary home and the environment every service and program gets."""
         self.artifacts.mkdir(parents=True, exist_ok=True)
         self._home = Path(tempfile.mkdtemp(prefix="vornika-e2e-"))
         runtime = self._home / "runtime"
@@ -288,17 +299,11 @@ class DesktopSession:
             "NO_AT_BRIDGE": "1",
         }
         self.env = env
-        self._start_display()
-        self._start_bus()
-        self._spawn(["openbox", "--sm-disable"], "openbox")
-        wait_until(self._window_manager_ready, 10, "the window manager")
-        self._spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                     "--height", str(TRAY_HEIGHT), "--SetDockType", "true",
-                     "--SetPartialStrut", "true", "--expand", "true", "--transparent", "false"],
-                    "trayer")
-        wait_until(self.tray_window, 10, "the tray")
-        self._spawn(["dunst"], "dunst")
-        wait_until(self._notification_server_ready, 10, "the notification server")
+
+    @property
+    def home(self) -> Path:
+        assert self._home is not None, "the session has not started"
+        return self._home
 
     def stop(self) -> None:
         for program in self._programs:
@@ -331,26 +336,17 @@ class DesktopSession:
     def _spawn(self, command: list[str], label: str, **kwargs) -> subprocess.Popen:
         kwargs.setdefault("stdout", self._log(label))
         kwargs.setdefault("stderr", subprocess.STDOUT)
-        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
-                                   start_new_session=True, **kwargs)
+        kwargs.setdefault("env", self.env)
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, start_new_session=True,
+                                   **kwargs)
         self._services.append(process)
         return process
 
-    def _start_display(self) -> None:
-        # Xvfb picks a free display itself and writes its number to the pipe.
-        read_end, write_end = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                     f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
-                    "xvfb", pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise SessionError("Xvfb did not start")
-        self.env["DISPLAY"] = f":{number}"
-
-    def _start_bus(self) -> None:
-        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], "dbus",
+    def _start_bus(self, config: Optional[Path] = None) -> None:
+        """A session bus; with `config`, one that reads that configuration file instead of the
+        system's session configuration."""
+        kind = [f"--config-file={config}"] if config else ["--session"]
+        bus = self._spawn(["dbus-daemon", *kind, "--nofork", "--print-address=1"], "dbus",
                           stdout=subprocess.PIPE, text=True)
         assert bus.stdout is not None
         address = bus.stdout.readline().strip()
@@ -358,20 +354,16 @@ class DesktopSession:
             raise SessionError("the D-Bus session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
-    def _window_manager_ready(self) -> bool:
-        result = self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
-        return "window id" in result
-
     def _notification_server_ready(self) -> bool:
         result = self.x(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                          "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
                          "string:org.freedesktop.Notifications"], check=False)
         return "boolean true" in result
 
-    # -- programs and X tools --------------------------------------------------------------
+    # -- programs and tools --------------------------------------------------------------
 
     def x(self, command: list[str], check: bool = True) -> str:
-        """Runs an X or D-Bus tool against this desktop and gives its standard output."""
+        """Runs a display or D-Bus tool against this desktop and gives its standard output."""
         result = subprocess.run(command, env=self.env, capture_output=True, text=True,
                                 timeout=20)
         if check and result.returncode != 0:
@@ -390,7 +382,6 @@ class DesktopSession:
         self._programs.append(program)
         return program
 
-
     def monitor_notifications(self) -> NotificationMonitor:
         """Starts recording the Notify calls on this desktop's bus; ready when it returns."""
         process = self._spawn(["dbus-monitor", "--session",
@@ -399,6 +390,64 @@ class DesktopSession:
                               "dbus-monitor", stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               text=True, encoding="utf-8", errors="replace")
         return NotificationMonitor(process)
+
+    def colour_count(self, picture: Path) -> int:
+        """How many distinct colours a picture has: 1 for a blank area."""
+        return int(self.x(["identify", "-format", "%k", str(picture)]).strip())
+
+    def colour_region(self, picture: Path, colour: str) -> Optional[ColourRegion]:
+        """Where the pixels of exactly `colour` ("#RRGGBB", not black) lie in a picture: their
+        number and bounding box; None when there are none."""
+        if colour.lstrip("#").strip("0") == "":
+            raise ValueError("black cannot be told from the mask's background")
+        # A mask: the colour white, everything else black, framed in black so that trimming
+        # always takes black as the background; then the mask's trimmed box and its mean.
+        output = self.x(["convert", str(picture), "-alpha", "off",
+                         "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
+                         "-bordercolor", "black", "-border", "1",
+                         "-format", "%[fx:round(mean*w*h)] %@", "info:"]).split()
+        count = int(output[0])
+        if count == 0:
+            return None
+        width, height, x, y = (int(n) for n in re.match(r"(\d+)x(\d+)\+(\d+)\+(\d+)",
+                                                        output[1]).groups())
+        return ColourRegion(count, x - 1, y - 1, width, height)
+
+
+class DesktopSession(Session):
+    """An X11 desktop: Xvfb, the openbox window manager, the trayer notification area (an XEmbed
+    tray) and dunst."""
+
+    def start(self) -> None:
+        self._make_home()
+        self._start_display()
+        self._start_bus()
+        self._spawn(["openbox", "--sm-disable"], "openbox")
+        wait_until(self._window_manager_ready, 10, "the window manager")
+        self._spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                     "--height", str(TRAY_HEIGHT), "--SetDockType", "true",
+                     "--SetPartialStrut", "true", "--expand", "true", "--transparent", "false"],
+                    "trayer")
+        wait_until(self.tray_window, 10, "the tray")
+        self._spawn(["dunst"], "dunst")
+        wait_until(self._notification_server_ready, 10, "the notification server")
+
+    def _start_display(self) -> None:
+        # Xvfb picks a free display itself and writes its number to the pipe.
+        read_end, write_end = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                     f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
+                    "xvfb", pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise SessionError("Xvfb did not start")
+        self.env["DISPLAY"] = f":{number}"
+
+    def _window_manager_ready(self) -> bool:
+        result = self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+        return "window id" in result
 
     # -- windows ---------------------------------------------------------------------------
 
@@ -541,27 +590,6 @@ class DesktopSession:
             return picture if self.colour_count(picture) >= min_colours else None
         return wait_until(painted, timeout, f"window {window:#x} to paint", interval=0.25)
 
-    def colour_count(self, picture: Path) -> int:
-        """How many distinct colours a picture has: 1 for a blank area."""
-        return int(self.x(["identify", "-format", "%k", str(picture)]).strip())
-
-    def colour_region(self, picture: Path, colour: str) -> Optional[ColourRegion]:
-        """Where the pixels of exactly `colour` ("#RRGGBB", not black) lie in a picture: their
-        number and bounding box; None when there are none."""
-        if colour.lstrip("#").strip("0") == "":
-            raise ValueError("black cannot be told from the mask's background")
-        # A mask: the colour white, everything else black, framed in black so that trimming
-        # always takes black as the background; then the mask's trimmed box and its mean.
-        output = self.x(["convert", str(picture), "-alpha", "off",
-                         "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
-                         "-bordercolor", "black", "-border", "1",
-                         "-format", "%[fx:round(mean*w*h)] %@", "info:"]).split()
-        count = int(output[0])
-        if count == 0:
-            return None
-        width, height, x, y = (int(n) for n in re.match(r"(\d+)x(\d+)\+(\d+)\+(\d+)",
-                                                        output[1]).groups())
-        return ColourRegion(count, x - 1, y - 1, width, height)
 
 
 @dataclass(frozen=True)
