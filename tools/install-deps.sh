@@ -15,6 +15,7 @@ build_packages=(
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox trayer dunst dbus dbus-x11 xdotool wmctrl x11-utils imagemagick
+  sway waybar grim mako-notifier
   chromium
   desktop-file-utils appstream libnotify-bin
 )

@@ -1,0 +1,207 @@
+"""The real program on a Wayland desk (wayland_session.py: sway, waybar's tray, mako), on the
+toolkit's Wayland backend: its window, a countdown to its notification and dialog, its icons in
+the panel, the menu's "Hide", "Show" and "Quit", and the click that brings the window back.
+
+How waybar drives the icons: a left or a right click on the program's icon opens its menu, and
+the menu opening reaches the program as a click, which shows the window at 600 x 400."""
+
+import sys
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+
+from desktop_session import SessionError, sanitizer_reports, test_main, wait_until
+from test_alerts import BODY, SUMMARY, TimerPage
+from wayland_session import PANEL_HEIGHT, SCREEN, WaylandSession
+
+OPTIONS = None
+TITLE = "Vornika"
+START_SIZE = (800, 600)
+CLICK_SIZE = (600, 400)
+MENU = ["quit", "hide", "show"]
+ICON_TEAL = (0x11, 0x90, 0x89)  # the stopwatch's colour in the program's icons
+# Below the panel at its right end: where waybar opens the menus of the tray's icons, clear of
+# the program's window, which sway centres.
+MENU_BOX = (SCREEN[0] - 200, PANEL_HEIGHT, 200, 160)
+
+
+def near(pixel: bytes, colour: tuple[int, int, int], within: int) -> bool:
+    return sum(abs(pixel[i] - colour[i]) for i in range(3)) <= within
+
+
+class WaylandTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = WaylandSession(OPTIONS.artifacts, name=self.id().rsplit(".", 1)[-1])
+        self.desktop.start()
+        self.addCleanup(self.desktop.stop)
+        self.program = self.desktop.start_program(OPTIONS.program)
+        self.window = self.desktop.find_window(TITLE, pid=self.program.pid)
+
+    def tearDown(self):
+        self.assertEqual(sanitizer_reports(self.program.stderr()), [])
+
+    def assert_quiet_stderr(self):
+        self.assertEqual(self.program.stderr(), "")
+
+    def wait_for_shown(self, size):
+        """Waits for the window on the screen at that size. A shown window is a new surface to
+        the compositor, with an id of its own."""
+        def shown():
+            found = self.desktop.windows(TITLE, pid=self.program.pid)
+            return found if found and self.desktop.client_size(found[0]) == size else None
+        self.window = wait_until(shown, 10, f"the window shown at {size}")[0]
+
+    def wait_for_hidden(self):
+        wait_until(lambda: not self.desktop.windows(TITLE, pid=self.program.pid), 10,
+                   "the hidden window")
+
+    def dialog(self, title: str) -> int:
+        """The program's dialog with that title, once it shows: a window of its own, floating
+        over the main window."""
+        dialog = self.desktop.find_window(title, pid=self.program.pid, timeout=15)
+        self.assertNotEqual(dialog, self.window)
+        self.assertTrue(self.desktop.is_floating(dialog))
+        return dialog
+
+    def close_dialog(self, title: str, key: str) -> None:
+        self.desktop.key(key)
+        wait_until(lambda: not self.desktop.windows(title, pid=self.program.pid), 10,
+                   f"the dialog {title!r} to close")
+
+    # -- the panel -------------------------------------------------------------------------
+
+    def tray_items(self) -> list[str]:
+        """The program's StatusNotifierItems on the bus."""
+        names = self.desktop.x(["dbus-send", "--session", "--print-reply",
+                                "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                "org.freedesktop.DBus.ListNames"])
+        prefix = f"org.kde.StatusNotifierItem-{self.program.pid}-"
+        return [line.split('"')[1] for line in names.splitlines() if prefix in line]
+
+    def require_tray_backend(self):
+        if not self.tray_items():
+            self.skipTest("this build has no StatusNotifierItem tray")
+
+    def icons(self):
+        """The boxes of the program's two icons in the panel, each checked to show the
+        stopwatch's colour."""
+        icons = self.desktop.wait_for_panel_icons(2)
+        picture = self.desktop.screenshot("panel")
+        width, _, data = self.desktop.pixels(picture)
+        for x, y, w, h in icons:
+            teal = sum(near(data[(row * width + column) * 3:][:3], ICON_TEAL, 60)
+                       for row in range(y, y + h) for column in range(x, x + w))
+            self.assertGreaterEqual(teal, 20, f"the icon at x={x} shows too little of its colour")
+        return icons
+
+    def menu_shown(self) -> bool:
+        picture = self.desktop.screenshot("menu-area", box=MENU_BOX)
+        _, _, data = self.desktop.pixels(picture)
+        corner = data[-3:]
+        changed = sum(1 for i in range(0, len(data), 3) if not near(data[i:i + 3], corner, 24))
+        return changed > 500
+
+    def open_menu(self, icon, button):
+        x, y, w, h = icon
+        self.desktop.click(x + w // 2, y + h // 2, button=button)
+        wait_until(self.menu_shown, 5, "the tray menu")
+
+    def pick(self, item):
+        """Picks an item of the open menu by its position, from the keyboard."""
+        self.desktop.key(*(["Down"] * (MENU.index(item) + 1)), "Return")
+        wait_until(lambda: not self.menu_shown(), 5, f"the menu to close after {item!r}")
+
+    def settle(self):
+        """Time for a click to have had any effect it will have."""
+        time.sleep(1)
+
+    # -- tests -----------------------------------------------------------------------------
+
+    def test_window_countdown_notification_dialog_and_close(self):
+        desktop = self.desktop
+        self.assertEqual(desktop.client_size(self.window), START_SIZE)
+        self.assertEqual(desktop.active_window(), self.window)
+        notifications = desktop.monitor_notifications()
+        page = TimerPage(desktop, self.window)
+        desktop.screenshot("desktop")
+
+        page.set_time(2)
+        page.press_start()
+        started = time.time()
+        call = notifications.wait_for_calls(1, timeout=15)[0]
+        self.assertEqual((call.app_name, call.summary, call.body), (TITLE, SUMMARY, BODY))
+        self.assertGreaterEqual(call.time - started, 1.9)
+
+        # The dialog blocks the window: a click on Start (at 00:00:00 it would warn) does nothing.
+        dialog = self.dialog("Timer")
+        desktop.screenshot("completion-dialog")
+        page.click_start()
+        with self.assertRaises(SessionError, msg="the window took a click under its dialog"):
+            desktop.find_window("Invalid Timer", pid=self.program.pid, timeout=1.5)
+        # sway knows nothing of modality: the click gave the window the keyboard focus, and the
+        # dialog has to be given it back.
+        desktop.swaymsg(f"[con_id={dialog}]", "focus")
+        self.close_dialog("Timer", "Return")
+        page.click_start()
+        self.dialog("Invalid Timer")
+        self.close_dialog("Invalid Timer", "Escape")
+
+        desktop.close_window(self.window)
+        self.assertEqual(self.program.wait(timeout=15), 0)
+        if self.tray_items() or self.program.stderr():
+            self.require_tray_backend()  # without it the toolkit's own tray complains
+        self.assert_quiet_stderr()
+
+    def test_tray_icon_menu_and_click(self):
+        desktop = self.desktop
+        self.require_tray_backend()
+        icons = self.icons()
+        desktop.screenshot("panel-with-icons", box=(0, 0, SCREEN[0], PANEL_HEIGHT))
+
+        # The program's icon is the one with a menu; opening it brings the window back at the
+        # click's size.
+        program_icon = None
+        for icon in icons:
+            x, y, w, h = icon
+            desktop.click(x + w // 2, y + h // 2, button=1)
+            try:
+                wait_until(self.menu_shown, 3, "a menu")
+            except SessionError:
+                continue
+            program_icon = icon
+            break
+        self.assertIsNotNone(program_icon, "no icon of the program opens a menu")
+        self.wait_for_shown(CLICK_SIZE)
+        desktop.screenshot("menu-open")
+        self.pick("hide")
+        self.wait_for_hidden()
+
+        # The shell's icon does nothing, whichever button.
+        shell_icon = next(icon for icon in icons if icon != program_icon)
+        for button in (1, 2, 3):
+            desktop.click(shell_icon[0] + shell_icon[2] // 2, shell_icon[1] + shell_icon[3] // 2,
+                          button=button)
+            self.settle()
+            self.assertFalse(self.menu_shown())
+            self.assertEqual(desktop.windows(TITLE, pid=self.program.pid), [])
+        self.assertTrue(self.program.running())
+
+        # From hidden, the right click shows the window, in front and with the focus.
+        self.open_menu(program_icon, button=3)
+        self.wait_for_shown(CLICK_SIZE)
+        self.assertEqual(desktop.active_window(), self.window)
+        self.pick("show")
+        self.settle()
+        self.assertEqual(desktop.client_size(self.window), CLICK_SIZE)
+
+        self.open_menu(program_icon, button=3)
+        self.pick("quit")
+        self.assertEqual(self.program.wait(timeout=15), 0)
+        wait_until(lambda: desktop.panel_icons() == [], 5, "an empty panel")
+        self.assert_quiet_stderr()
+
+
+if __name__ == "__main__":
+    OPTIONS = test_main(sys.argv)
+    unittest.main()
