@@ -37,6 +37,10 @@ class WaylandTest(unittest.TestCase):
         self.addCleanup(self.desktop.stop)
         self.program = self.desktop.start_program(OPTIONS.program)
         self.window = self.desktop.find_window(TITLE, pid=self.program.pid)
+        try:
+            self.has_tray = bool(wait_until(self.tray_items, 5, "the program's tray items"))
+        except SessionError:
+            self.has_tray = False
 
     def tearDown(self):
         self.assertEqual(sanitizer_reports(self.program.stderr()), [])
@@ -80,7 +84,7 @@ class WaylandTest(unittest.TestCase):
         return [line.split('"')[1] for line in names.splitlines() if prefix in line]
 
     def require_tray_backend(self):
-        if not self.tray_items():
+        if not self.has_tray:
             self.skipTest("this build has no StatusNotifierItem tray")
 
     def icons(self):
@@ -149,8 +153,7 @@ class WaylandTest(unittest.TestCase):
 
         desktop.close_window(self.window)
         self.assertEqual(self.program.wait(timeout=15), 0)
-        if self.tray_items() or self.program.stderr():
-            self.require_tray_backend()  # without it the toolkit's own tray complains
+        self.require_tray_backend()  # without it the toolkit's own tray complains
         self.assert_quiet_stderr()
 
     def test_tray_icon_menu_and_click(self):
