@@ -20,10 +20,16 @@ TITLE = "Vornika"
 START_SIZE = (800, 600)
 CLICK_SIZE = (600, 400)
 MENU = ["quit", "hide", "show"]
-ICON_TEAL = (0x11, 0x90, 0x89)  # the stopwatch's colour in the program's icons
 # Below the panel at its right end: where waybar opens the menus of the tray's icons, clear of
 # the program's window, which sway centres.
 MENU_BOX = (SCREEN[0] - 200, PANEL_HEIGHT, 200, 160)
+
+
+def teal_ish(pixel: bytes) -> bool:
+    """The stopwatch's colour in the program's icons (#119089), also where a panel has blurred
+    a small picture by scaling it up."""
+    red, green, blue = pixel
+    return green - red > 50 and blue - red > 50
 
 
 def near(pixel: bytes, colour: tuple[int, int, int], within: int) -> bool:
@@ -94,7 +100,7 @@ class WaylandTest(unittest.TestCase):
         picture = self.desktop.screenshot("panel")
         width, _, data = self.desktop.pixels(picture)
         for x, y, w, h in icons:
-            teal = sum(near(data[(row * width + column) * 3:][:3], ICON_TEAL, 60)
+            teal = sum(teal_ish(data[(row * width + column) * 3:][:3])
                        for row in range(y, y + h) for column in range(x, x + w))
             self.assertGreaterEqual(teal, 20, f"the icon at x={x} shows too little of its colour")
         return icons
@@ -111,9 +117,37 @@ class WaylandTest(unittest.TestCase):
         self.desktop.click(x + w // 2, y + h // 2, button=button)
         wait_until(self.menu_shown, 5, "the tray menu")
 
+    def menu_items(self) -> list[tuple[int, int]]:
+        """Where the lines of the open menu are on the screen, top to bottom. The panel's menus
+        take no keys, so items are picked with the pointer."""
+        picture = self.desktop.screenshot("menu")
+        width, height, data = self.desktop.pixels(picture)
+
+        def pixel(x, y):
+            return data[(y * width + x) * 3:][:3]
+
+        def white(x, y):
+            return min(pixel(x, y)) > 230
+        # The menu's left edge: the first white column of the first menu row below the panel
+        # (it may reach up over the panel), then its rows are those white at that edge.
+        x0, _, w0, _ = MENU_BOX
+        left = next(x for x in range(x0, x0 + w0) if white(x, PANEL_HEIGHT + 2))
+        edge = left + 3
+        rows = [y for y in range(height) if white(edge, y)]
+        lines, line = [], []
+        for y in rows:
+            if any(max(pixel(x, y)) < 128 for x in range(edge, edge + 80)):
+                line.append(y)
+            elif line:
+                lines.append(line)
+                line = []
+        return [(edge + 30, (line[0] + line[-1]) // 2) for line in lines]
+
     def pick(self, item):
-        """Picks an item of the open menu by its position, from the keyboard."""
-        self.desktop.key(*(["Down"] * (MENU.index(item) + 1)), "Return")
+        """Clicks an item of the open menu, found by its position."""
+        lines = self.menu_items()
+        self.assertEqual(len(lines), len(MENU), f"the menu's lines: {lines}")
+        self.desktop.click(*lines[MENU.index(item)])
         wait_until(lambda: not self.menu_shown(), 5, f"the menu to close after {item!r}")
 
     def settle(self):

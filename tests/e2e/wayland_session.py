@@ -225,6 +225,9 @@ class WaylandSession(Session):
     def panel_icons(self, name: str = "panel") -> list[tuple[int, int, int, int]]:
         """The boxes (x, y, width, height) of what the panel shows besides its background, left
         to right: the tray's icons, as drawn."""
+        # The compositor draws the pointer into its pictures; it goes to a corner far from the
+        # panel.
+        self.move_pointer(0, SCREEN[1] - 1)
         picture = self.screenshot(name, box=(0, 0, SCREEN[0], PANEL_HEIGHT))
         width, height, data = self.pixels(picture)
 
