@@ -41,6 +41,19 @@ class SessionError(AssertionError):
     """The desktop or the program did not reach the state a test waited for."""
 
 
+class WindowGone(SessionError):
+    """A window that a query named was destroyed before or while it was asked about."""
+
+
+# X errors that a tool reports when a window it names or walks over has been destroyed.
+_VANISHED = re.compile(r"\bBad ?(Window|Drawable)\b|No such window")
+VANISHED_RETRIES = 5
+
+
+def window_vanished(stderr: str) -> bool:
+    return bool(_VANISHED.search(stderr))
+
+
 def wait_until(check: Callable[[], Optional[T]], timeout: float, what: str,
                interval: float = 0.05) -> T:
     """Polls `check` until it gives something true (a non-empty list, a path, True); fails
@@ -363,12 +376,21 @@ class Session:
     # -- programs and tools --------------------------------------------------------------
 
     def x(self, command: list[str], check: bool = True) -> str:
-        """Runs a display or D-Bus tool against this desktop and gives its standard output."""
-        result = subprocess.run(command, env=self.env, capture_output=True, text=True,
-                                timeout=20)
+        """Runs a display or D-Bus tool against this desktop and gives its standard output.
+
+        A tool that walks several windows (wmctrl -l, xwininfo -tree, xdotool search) dies with
+        an X error when one of them is destroyed while it looks; that says nothing about what
+        was asked, so the tool is run again on the windows there are now."""
+        for _ in range(VANISHED_RETRIES):
+            result = self._run(command)
+            if not window_vanished(result.stderr):
+                break
         if check and result.returncode != 0:
             raise SessionError(f"{' '.join(command)} failed: {result.stderr.strip()}")
         return result.stdout
+
+    def _run(self, command: list[str]) -> subprocess.CompletedProcess:
+        return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=20)
 
     def start_program(self, path: str | Path, args: Iterable[str] = (),
                       env: Optional[dict[str, str]] = None) -> Program:
@@ -455,7 +477,8 @@ class DesktopSession(Session):
         """Top-level windows, as the window manager lists them, whose title is exactly
         `title`. Tray icons and other unmanaged windows are never among them."""
         found = []
-        for line in self.x(["wmctrl", "-l", "-p"], check=False).splitlines():
+        # A window that closes between the listing and the question about it is simply gone.
+        for line in self.x(["wmctrl", "-l", "-p"]).splitlines():
             parts = line.split(None, 4)
             if len(parts) < 5 or parts[4] != title:
                 continue
@@ -472,8 +495,15 @@ class DesktopSession(Session):
         return found[0]
 
     def window_info(self, window: int) -> dict[str, str]:
+        """What xwininfo tells of one window; WindowGone when it no longer exists."""
+        command = ["xwininfo", "-id", str(window)]
+        result = self._run(command)
+        if window_vanished(result.stderr):
+            raise WindowGone(f"window {window:#x} no longer exists")
+        if result.returncode != 0:
+            raise SessionError(f"{' '.join(command)} failed: {result.stderr.strip()}")
         info = {}
-        for line in self.x(["xwininfo", "-id", str(window)]).splitlines():
+        for line in result.stdout.splitlines():
             key, sep, value = line.strip().partition(":")
             if sep:
                 info[key.strip()] = value.strip()
@@ -491,7 +521,11 @@ class DesktopSession(Session):
                 int(info["Width"]), int(info["Height"]))
 
     def is_viewable(self, window: int) -> bool:
-        return self.window_info(window).get("Map State") == "IsViewable"
+        """Whether the window is mapped and shown; a window that is gone is not."""
+        try:
+            return self.window_info(window).get("Map State") == "IsViewable"
+        except WindowGone:
+            return False
 
     def active_window(self) -> Optional[int]:
         output = self.x(["xdotool", "getactivewindow"], check=False).strip()
@@ -508,7 +542,7 @@ class DesktopSession(Session):
 
     def tray_window(self) -> Optional[int]:
         """trayer's panel, the window in which icons are embedded."""
-        tree = self.x(["xwininfo", "-root", "-tree"], check=False)
+        tree = self.x(["xwininfo", "-root", "-tree"])
         match = re.search(r"^\s*(0x[0-9a-f]+) \"panel\": \(\"panel\" \"trayer\"\)", tree, re.M)
         return int(match.group(1), 16) if match else None
 
@@ -519,7 +553,7 @@ class DesktopSession(Session):
             return []
         icons = []
         # trayer wraps each embedded window in a socket window of its own: panel > socket > icon.
-        lines = self.x(["xwininfo", "-tree", "-id", str(panel)], check=False).splitlines()
+        lines = self.x(["xwininfo", "-tree", "-id", str(panel)]).splitlines()
         entry = re.compile(r"^(\s*)(0x[0-9a-f]+) .*?\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+"
                            r"\+(-?\d+)\+(-?\d+)\s*$")
         parsed = [m for m in (entry.match(line) for line in lines) if m]
