@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace {
@@ -32,6 +33,8 @@ void* allocate(std::size_t bytes) {
 void* allocateAligned(std::size_t bytes, std::align_val_t alignment) {
     const auto align = static_cast<std::size_t>(alignment);
     if (bytes == 0) bytes = 1;
+    // aligned_alloc wants a multiple of the alignment; rounding up must not wrap around.
+    if (bytes > std::numeric_limits<std::size_t>::max() - (align - 1)) allocationFailed(bytes);
     void* memory = std::aligned_alloc(align, (bytes + align - 1) / align * align);
     if (!memory) allocationFailed(bytes);
     return memory;
