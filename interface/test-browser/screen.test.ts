@@ -97,6 +97,21 @@ async function settlesTo(page: Page, selector: string, property: string, expecte
     });
 }
 
+/** The width of the longest drop-down entry's text. */
+function widestEntry(page: Page): Promise<number> {
+  return page.evaluate(() => {
+    const probe = document.createElement("span");
+    probe.style.cssText = "position:absolute;font-size:16px;white-space:nowrap";
+    document.body.append(probe);
+    const widths = [...document.querySelectorAll("option")].map((o) => {
+      probe.textContent = o.text;
+      return probe.getBoundingClientRect().width;
+    });
+    probe.remove();
+    return Math.max(...widths);
+  });
+}
+
 const near = (actual: number, expected: number, tolerance = 0.6) => expect(Math.abs(actual - expected)).toBeLessThanOrEqual(tolerance);
 
 const TEXT = "rgb(26, 32, 44)";
@@ -160,17 +175,7 @@ describe("timer screen layout", () => {
     near(hours.left, selector.left + 8);
     near(seconds.right, selector.right - 8);
     // The column is as wide as the widest entry needs: no list is cut and none has slack.
-    const widest = await page.evaluate(() => {
-      const probe = document.createElement("span");
-      probe.style.cssText = "position:absolute;font-size:16px;white-space:nowrap";
-      document.body.append(probe);
-      const widths = [...document.querySelectorAll("option")].map((o) => {
-        probe.textContent = o.text;
-        return probe.getBoundingClientRect().width;
-      });
-      probe.remove();
-      return Math.max(...widths);
-    });
+    const widest = await widestEntry(page);
     expect(hours.width).toBeGreaterThanOrEqual(widest + 16 + 32 + 2 - 0.5);
     expect(hours.width).toBeLessThanOrEqual(widest + 16 + 32 + 2 + 2);
 
@@ -229,6 +234,113 @@ describe("timer screen layout", () => {
     await settlesTo(page, ".reset", "background-color", "rgb(226, 232, 240)");
     await page.hover("select[aria-label=Minutes]");
     await settlesTo(page, "select[aria-label=Minutes]", "border-top-color", "rgb(203, 213, 224)");
+    await page.close();
+  });
+});
+
+describe("timer screen at every window size", () => {
+  const PARTS = [".selector", ".icon", "select", ".set-time", ".readout", ".start-pause", ".reset", ".closing"];
+
+  /** Every part's rectangle, in document coordinates, with the document's scroll extents. */
+  const measure = (page: Page) =>
+    page.evaluate((parts) => {
+      const root = document.documentElement;
+      const rects = parts.flatMap((sel) =>
+        [...document.querySelectorAll(sel)].map((e) => {
+          const r = e.getBoundingClientRect();
+          return { sel, left: r.left + scrollX, top: r.top + scrollY, width: r.width, height: r.height };
+        }),
+      );
+      return { rects, view: [root.clientWidth, root.clientHeight], extent: [root.scrollWidth, root.scrollHeight] };
+    }, PARTS);
+
+  it("keeps the column at its natural width, centred where it fits and scrolled where it does not", async () => {
+    const { page } = await open();
+    const natural = await measure(page);
+    const column = natural.rects[0]!;
+    const widest = await widestEntry(page);
+    // Every part keeps its place within the column, whatever the window: nothing is squeezed.
+    const inColumn = (m: typeof natural) => m.rects.map((r) => ({ ...r, left: r.left - m.rects[0]!.left }));
+    const closing = natural.rects.at(-1)!;
+    const fullWidth = Math.ceil(column.width) + 80;
+    const fullHeight = closing.top + 40;
+    // The program's two window sizes, the edge where the column just fits, and narrow windows.
+    const sizes: Array<[number, number]> = [[800, 600], [600, 400], [fullWidth, fullHeight], [fullWidth - 1, 500], [340, 500], [300, 300]];
+    for (const [width, height] of sizes) {
+      await page.setViewportSize({ width, height });
+      const now = await measure(page);
+      const [viewWidth, viewHeight] = now.view as [number, number];
+      const [extentWidth, extentHeight] = now.extent as [number, number];
+      const at = `${width} x ${height}`;
+      expect(inColumn(now), at).toEqual(inColumn(natural));
+      for (const select of now.rects.filter((r) => r.sel === "select")) {
+        expect(select.width, `${at}: a drop-down is clipped`).toBeGreaterThanOrEqual(widest + 16 + 32 + 2 - 0.5);
+      }
+      // Centred while the column and its 40 px paddings fit; otherwise from the left padding on.
+      const left = now.rects[0]!.left;
+      if (viewWidth >= column.width + 80) {
+        near(left + column.width / 2, viewWidth / 2);
+        expect(extentWidth, at).toBe(viewWidth);
+      } else {
+        expect(left, at).toBe(40);
+        expect(extentWidth, at).toBe(column.width + 80);
+      }
+      expect(extentHeight, at).toBe(Math.max(viewHeight, fullHeight));
+      expect(Math.min(...now.rects.map((r) => Math.min(r.left, r.top))), at).toBeGreaterThanOrEqual(40);
+
+      // Scrolled to the far corner, the column ends a padding's width inside the window.
+      await page.evaluate(() => scrollTo(document.documentElement.scrollWidth, document.documentElement.scrollHeight));
+      const corner = await page.evaluate(() => {
+        const column = document.querySelector(".selector")!.getBoundingClientRect();
+        const closing = document.querySelector(".closing")!.getBoundingClientRect();
+        return [column.right, closing.bottom];
+      });
+      if (viewWidth < column.width + 80) expect(corner[0], at).toBe(viewWidth - 40);
+      if (viewHeight < fullHeight) expect(corner[1], at).toBe(viewHeight - 40);
+      await page.evaluate(() => scrollTo(0, 0));
+    }
+    await page.screenshot({ path: artifactPath("timer-screen-300x300.png"), fullPage: true });
+    await page.close();
+  });
+});
+
+describe("timer screen for screen readers", () => {
+  interface AxNode {
+    role?: { value?: string };
+    name?: { value?: string };
+    properties?: Array<{ name: string; value: { value?: unknown } }>;
+    childIds?: string[];
+    nodeId: string;
+  }
+
+  /** Chromium's own accessibility tree, as assistive technology receives it. */
+  async function tree(page: Page): Promise<AxNode[]> {
+    const cdp = await page.context().newCDPSession(page);
+    const { nodes } = (await cdp.send("Accessibility.getFullAXTree")) as { nodes: AxNode[] };
+    await cdp.detach();
+    return nodes;
+  }
+
+  const named = (nodes: AxNode[], role: string) =>
+    nodes.filter((n) => n.role?.value === role).map((n) => n.name?.value ?? "");
+
+  it("names the read-out and the drop-downs whatever they show, without a live region", async () => {
+    const { page } = await open();
+    await page.selectOption("select[aria-label=Minutes]", "4");
+    await page.selectOption("select[aria-label=Seconds]", "59");
+    await page.click(".set-time");
+    const nodes = await tree(page);
+    expect(named(nodes, "combobox")).toEqual(["Hours", "Minutes", "Seconds"]);
+    expect(named(nodes, "button")).toEqual(["Set time", "Start", "Reset"]);
+    expect(named(nodes, "timer")).toEqual(["Time left"]);
+    const timer = nodes.find((n) => n.role?.value === "timer")!;
+    const text = nodes.filter((n) => timer.childIds?.includes(n.nodeId)).map((n) => n.name?.value);
+    expect(text).toEqual(["00:04:59"]);
+    // A live region would have every tick read out.
+    for (const node of nodes) {
+      const live = node.properties?.find((p) => p.name === "live")?.value.value;
+      expect(live ?? "off").toBe("off");
+    }
     await page.close();
   });
 });

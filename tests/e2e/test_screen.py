@@ -19,6 +19,10 @@ WHITE = "#FFFFFF"
 WINDOW_CENTRE_X = 400    # of the 800-pixel-wide client area
 BUTTON_HEIGHT = 40
 RESET_SIDE_MARGIN = 20
+NARROW = (300, 400)      # narrower and lower than the screen column
+COLUMN_PADDING = 40
+BUTTON_MARGIN = 8        # around "Set time"
+SCROLLBAR_ROOM = 20      # the most a scroll bar may take from the visible area
 
 
 class ScreenTest(unittest.TestCase):
@@ -74,6 +78,48 @@ class ScreenTest(unittest.TestCase):
             row_right = reset.x + reset.width + RESET_SIDE_MARGIN
             self.assertAlmostEqual((start.x + row_right) / 2, WINDOW_CENTRE_X, delta=1)
 
+        self.assertEqual(sanitizer_reports(program.stderr()), [])
+
+    def test_a_narrow_window_scrolls_the_screen_instead_of_squeezing_it(self):
+        desktop = self.desktop
+        program = desktop.start_program(OPTIONS.program)
+        window = desktop.find_window("Vornika", pid=program.pid)
+        desktop.x(["wmctrl", "-i", "-r", hex(window), "-e", f"0,-1,-1,{NARROW[0]},{NARROW[1]}"])
+        wait_until(lambda: desktop.client_size(window) == NARROW, 5, f"the window at {NARROW}")
+
+        def region(name, colour):
+            return lambda: desktop.colour_region(desktop.screenshot(name, window), colour)
+
+        # From the left edge on, the column starts at its padding: the "Set time" button at
+        # 40 + 8 px and running on past the window's right edge, where a squeezed column would
+        # end it short; the read-out is not pushed past the left edge.
+        set_time = wait_until(region("narrow", SET_TIME), 20, "the Set time button", 0.25)
+        readout = desktop.colour_region(OPTIONS.artifacts / "narrow.png", TEAL)
+        self.assertEqual(set_time.x, COLUMN_PADDING + BUTTON_MARGIN)
+        self.assertGreater(set_time.x + set_time.width, NARROW[0] - SCROLLBAR_ROOM)
+        self.assertGreater(readout.x, COLUMN_PADDING)
+
+        # Scrolled to the far right and bottom with the keyboard, the column ends a padding's
+        # width inside the window, and the buttons a closing space and a padding above it.
+        x, y, _, _ = desktop.client_geometry(window)
+        desktop.click(x + 10, y + 10)
+        desktop.key(*["Right"] * 20, "End")
+        seen = []
+
+        def scrolled():
+            # Scrolling is animated: wait for two pictures in a row that agree.
+            picture = desktop.screenshot("narrow-scrolled", window)
+            seen.append((desktop.colour_region(picture, SET_TIME),
+                         desktop.colour_region(picture, TOMATO)))
+            return seen[-1] if len(seen) > 1 and seen[-1] == seen[-2] else None
+
+        set_time, start = wait_until(scrolled, 10, "the scrolled page", 0.25)
+        right_gap = NARROW[0] - (set_time.x + set_time.width)
+        bottom_gap = NARROW[1] - (start.y + start.height)
+        self.assertTrue(COLUMN_PADDING + BUTTON_MARGIN <= right_gap
+                        <= COLUMN_PADDING + BUTTON_MARGIN + SCROLLBAR_ROOM, set_time)
+        self.assertTrue(2 * COLUMN_PADDING <= bottom_gap <= 2 * COLUMN_PADDING + SCROLLBAR_ROOM,
+                        start)
         self.assertEqual(sanitizer_reports(program.stderr()), [])
 
 

@@ -4,12 +4,14 @@ const FONT =
   '-apple-system,BlinkMacSystemFont,"Segoe UI",Helvetica,Arial,sans-serif,' +
   '"Apple Color Emoji","Segoe UI Emoji","Segoe UI Symbol"';
 
+// The screen column never gets narrower than its content: in a smaller window the document
+// scrolls, rather than squeezing the drop-downs or centring the read-out past the left edge.
 const CSS = `
 *,*::before,*::after{box-sizing:border-box}
 html{background:#fff;color:#1a202c;font-family:${FONT};line-height:1.5;color-scheme:light}
 body{margin:0}
 p{margin:0}
-.screen{display:flex;flex-direction:column;align-items:center;margin-top:2.5rem;padding:2.5rem}
+.screen{display:flex;flex-direction:column;align-items:center;min-width:max-content;margin-top:2.5rem;padding:2.5rem}
 .selector{display:flex;flex-direction:column;gap:.5rem}
 .icon-box{display:flex;flex-direction:column;align-items:center;justify-content:center}
 .icon{display:block;width:10rem;height:10rem}
