@@ -18,6 +18,7 @@ test_packages=(
   sway waybar grim mako-notifier
   chromium
   desktop-file-utils appstream libnotify-bin
+  at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 wanted=("${build_packages[@]}")

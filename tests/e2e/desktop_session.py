@@ -14,11 +14,13 @@ sent on the bus, and wait for its exit.
 Session holds what every such desktop shares (the home, the bus, programs, notifications and the
 colours of pictures); wayland_session.py builds a Wayland desktop on it.
 
-Python 3 standard library only; the X tools come from x11-utils, xdotool, wmctrl and imagemagick.
+Python 3 standard library only; the X tools come from x11-utils, xdotool, wmctrl and imagemagick,
+the accessibility reader (accessible_tree.py) from python3-gi and gir1.2-atspi-2.0.
 """
 
 from __future__ import annotations
 
+import json
 import os
 import re
 import shutil
@@ -266,9 +268,12 @@ class Session:
     their own, a D-Bus session bus, the programs under test and their notifications. Subclasses
     start the display, and say how windows are found and pictures taken."""
 
-    def __init__(self, artifacts: Path, name: str = "session"):
+    def __init__(self, artifacts: Path, name: str = "session", accessibility: bool = False):
+        """With `accessibility`, programs publish their accessibility trees on the AT-SPI bus,
+        which the session bus starts on first use, and accessible_tree() reads them."""
         self.artifacts = Path(artifacts)
         self.name = name
+        self.accessibility = accessibility
         self.env: dict[str, str] = {}
         self._home: Optional[Path] = None
         self._services: list[subprocess.Popen] = []
@@ -309,8 +314,9 @@ class Session:
             # The toolkits keep memory until exit by design; leak reports would only be noise.
             "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "detect_leaks=0"),
             "UBSAN_OPTIONS": os.environ.get("UBSAN_OPTIONS", "print_stacktrace=1"),
-            "NO_AT_BRIDGE": "1",
         }
+        if not self.accessibility:
+            env["NO_AT_BRIDGE"] = "1"
         self.env = env
 
     @property
@@ -412,6 +418,16 @@ class Session:
                               "dbus-monitor", stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               text=True, encoding="utf-8", errors="replace")
         return NotificationMonitor(process)
+
+    def accessible_tree(self, pid: int) -> list[dict]:
+        """The accessibility trees that the process publishes, as a screen reader reads them:
+        one per application, nodes with role, name, states, text, attributes and children.
+        Debian's own interpreter runs the reader, since the AT-SPI bindings are installed for
+        it (python3-gi, gir1.2-atspi-2.0)."""
+        if not self.accessibility:
+            raise SessionError("the session was started without accessibility")
+        reader = Path(__file__).with_name("accessible_tree.py")
+        return json.loads(self.x(["/usr/bin/python3", str(reader), str(pid)]))
 
     def colour_count(self, picture: Path) -> int:
         """How many distinct colours a picture has: 1 for a blank area."""
