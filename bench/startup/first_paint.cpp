@@ -4,11 +4,19 @@
 //   - the memory of the whole program once that frame is shown: the proportional set size
 //     (PSS) of the process and every process it started (the web view's helpers), after a
 //     settling time.
-// Then it ends the program and prints one line:
-//   "window_ms=<ms> paint_ms=<ms> pss_kib=<KiB> processes=<n>"
-// window_ms: when the window manager first listed the program's window, mapped.
+// Then it ends the program and prints one line per process of the tree, then the totals:
+//   "process name=<comm> pss_kib=<KiB> anon_kib=<KiB> file_kib=<KiB> shmem_kib=<KiB>"
+//   "window_ms=<ms> paint_ms=<ms> pss_kib=<KiB> processes=<n> own_kib=<KiB>"
+// window_ms: when the window manager first listed the program's window, mapped. Anonymous,
+// file-backed and shared-memory PSS add up to the process's PSS. own_kib is the tree's PSS as if
+// nothing else ran: each resident page split only among the tree's own processes, so that
+// libraries which other programs on the machine happen to map do not lower it (read from the
+// page frame numbers in /proc/<pid>/pagemap, which only root may see; 0 for other users).
 //
-//   first_paint [--settle-ms N] [--timeout-ms N] -- <program> [args...]
+//   first_paint [--settle-ms N] [--timeout-ms N] [--smaps-dir DIR] -- <program> [args...]
+//
+// --smaps-dir keeps each process's /proc/<pid>/smaps there (as <comm>-<pid>.smaps), for a look
+// at which mappings hold the memory.
 //
 // Needs a window manager that keeps _NET_CLIENT_LIST (openbox does).
 
@@ -21,12 +29,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -128,18 +139,90 @@ std::vector<pid_t> processTree(pid_t root) {
     return tree;
 }
 
-long pssKib(pid_t pid) {
+struct ProcessMemory {
+    std::string name;
+    long pss = 0;
+    long anon = 0;
+    long file = 0;
+    long shmem = 0;
+};
+
+std::string commandName(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name.empty() ? "?" : name;
+}
+
+ProcessMemory processMemory(pid_t pid) {
+    ProcessMemory memory{commandName(pid)};
+    const std::unordered_map<std::string, long*> wanted{{"Pss:", &memory.pss},
+                                                        {"Pss_Anon:", &memory.anon},
+                                                        {"Pss_File:", &memory.file},
+                                                        {"Pss_Shmem:", &memory.shmem}};
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string key;
-    long value = 0;
     while (rollup >> key) {
-        if (key == "Pss:") {
-            rollup >> value;
-            return value;
-        }
+        if (const auto found = wanted.find(key); found != wanted.end()) rollup >> *found->second;
         rollup.ignore(1 << 12, '\n');
     }
-    return 0;
+    return memory;
+}
+
+// The page frames resident in a process, each once, sorted; nullopt when the kernel hides them.
+std::optional<std::vector<std::uint64_t>> residentFrames(pid_t pid) {
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    const std::string pagemapPath = "/proc/" + std::to_string(pid) + "/pagemap";
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> pagemap(
+        std::fopen(pagemapPath.c_str(), "rb"), std::fclose);
+    if (!pagemap) return std::nullopt;
+    std::vector<std::uint64_t> frames;
+    std::string line;
+    unsigned long start = 0;
+    unsigned long end = 0;
+    while (std::getline(smaps, line)) {
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2) continue;
+        long rss = 0;
+        if (std::sscanf(line.c_str(), "Rss: %ld", &rss) != 1 || rss == 0) continue;
+        std::vector<std::uint64_t> entries((end - start) / pageSize);
+        const auto offset = static_cast<off_t>(start / pageSize * sizeof(std::uint64_t));
+        const ssize_t read = pread(fileno(pagemap.get()), entries.data(),
+                                   entries.size() * sizeof(std::uint64_t), offset);
+        entries.resize(read > 0 ? static_cast<std::size_t>(read) / sizeof(std::uint64_t) : 0);
+        for (std::uint64_t entry : entries) {
+            const bool present = entry >> 63;
+            const std::uint64_t frame = entry & ((std::uint64_t{1} << 55) - 1);
+            if (present && frame == 0) return std::nullopt;
+            if (present) frames.push_back(frame);
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
+
+long ownPssKib(const std::vector<pid_t>& tree) {
+    std::vector<std::vector<std::uint64_t>> framesOf;
+    std::unordered_map<std::uint64_t, int> sharers;
+    for (pid_t member : tree) {
+        auto frames = residentFrames(member);
+        if (!frames) return 0;
+        for (std::uint64_t frame : *frames) ++sharers[frame];
+        framesOf.push_back(std::move(*frames));
+    }
+    double kib = 0;
+    const double pageKib = static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024;
+    for (const auto& frames : framesOf) {
+        for (std::uint64_t frame : frames) kib += pageKib / sharers[frame];
+    }
+    return static_cast<long>(kib);
+}
+
+void keepSmaps(pid_t pid, const std::string& name, const std::filesystem::path& folder) {
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps", std::ios::binary);
+    std::ofstream copy(folder / (name + "-" + std::to_string(pid) + ".smaps"), std::ios::binary);
+    copy << smaps.rdbuf();
 }
 
 void askToClose(Display* display, Window window) {
@@ -159,6 +242,7 @@ void askToClose(Display* display, Window window) {
 int main(int argc, char** argv) {
     long settleMs = 2000;
     long timeoutMs = 30000;
+    std::optional<std::filesystem::path> smapsDir;
     int first = 1;
     for (; first < argc; ++first) {
         const std::string arg = argv[first];
@@ -170,6 +254,8 @@ int main(int argc, char** argv) {
             settleMs = std::stol(argv[++first]);
         } else if (arg == "--timeout-ms" && first + 1 < argc) {
             timeoutMs = std::stol(argv[++first]);
+        } else if (arg == "--smaps-dir" && first + 1 < argc) {
+            smapsDir = argv[++first];
         } else {
             fail("unknown argument " + arg);
         }
@@ -216,8 +302,14 @@ int main(int argc, char** argv) {
 
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     const std::vector<pid_t> tree = processTree(pid);
+    std::vector<ProcessMemory> memories;
     long pss = 0;
-    for (pid_t member : tree) pss += pssKib(member);
+    for (pid_t member : tree) {
+        memories.push_back(processMemory(member));
+        pss += memories.back().pss;
+        if (smapsDir) keepSmaps(member, memories.back().name, *smapsDir);
+    }
+    const long ownPss = ownPssKib(tree);
 
     // Closed the way a user closes it, so its stored browsing data stays sound for the next
     // run; killed only if it does not end.
@@ -232,7 +324,11 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     XCloseDisplay(display);
-    std::printf("window_ms=%.1f paint_ms=%.1f pss_kib=%ld processes=%zu\n", windowMs, paintMs, pss,
-                tree.size());
+    for (const auto& memory : memories) {
+        std::printf("process name=%s pss_kib=%ld anon_kib=%ld file_kib=%ld shmem_kib=%ld\n",
+                    memory.name.c_str(), memory.pss, memory.anon, memory.file, memory.shmem);
+    }
+    std::printf("window_ms=%.1f paint_ms=%.1f pss_kib=%ld processes=%zu own_kib=%ld\n", windowMs,
+                paintMs, pss, tree.size(), ownPss);
     return 0;
 }
