@@ -4,6 +4,8 @@
 
 namespace vornika::shell_wx {
 
+void prepareNativeDisplay() { g_setenv("GDK_GL", "disable", TRUE); }
+
 void flushNativeDisplay() {
     if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
 }

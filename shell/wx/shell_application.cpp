@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "shell/wx/native_display.hpp"
 #include "shell/wx/wx_desktop_shell.hpp"
 
 namespace vornika {
@@ -62,6 +63,7 @@ Result<std::unique_ptr<ShellApplication>> buildShell(Registrations registrations
     static char* argv[] = {name, nullptr};
     // The toolkit takes ownership of its application object.
     wxApp::SetInstance(new ToolkitApp);
+    shell_wx::prepareNativeDisplay();
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         return Error{"the windowing toolkit could not start (is there a display?)"};
     }

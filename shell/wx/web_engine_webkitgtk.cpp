@@ -242,6 +242,13 @@ void prepareWebEngine(const EngineSettings& settings) {
     // view's first load while making it and WebKitGTK 2.50 paints nothing after a change of the
     // policy once a load has begun.
     g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
+    // Without compositing the web process hands its frames over in shared memory, and this process
+    // draws them with the CPU. Said outright, the engine skips what only GPU buffers need: the
+    // check for GPU buffer support and the look-up of the GPU's render device, each of which
+    // would start OpenGL here (the GL driver and its compiler, some 20 MiB) just to ask. The null
+    // device stands for "no render device".
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", TRUE);
+    g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", TRUE);
     WebKitWebContext* context = webkit_web_context_get_default();
     // The documents are compiled in; a memory cache would only hold copies of them.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -1,13 +1,24 @@
 """The real program on a real desktop: its window, its tray icon and its exit."""
 
+import re
 import sys
 import unittest
+from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 
 from desktop_session import DesktopSession, sanitizer_reports, test_main
 
 OPTIONS = None
+
+# A GL vendor library or driver: Mesa's EGL and GLX front ends, its DRI drivers and their compiler.
+GL_DRIVER = re.compile(r"lib(EGL|GLX)_\w+\.so|_dri\.so|libLLVM")
+
+
+def gl_drivers(pid):
+    """The GL driver libraries mapped into a process."""
+    maps = Path(f"/proc/{pid}/maps").read_text()
+    return sorted({line.split()[-1] for line in maps.splitlines() if GL_DRIVER.search(line)})
 
 
 class WindowTest(unittest.TestCase):
@@ -32,6 +43,9 @@ class WindowTest(unittest.TestCase):
         picture = desktop.wait_for_content(window, "window", min_colours=64)
         self.assertGreaterEqual(desktop.colour_count(picture), 64)
         desktop.screenshot("desktop")
+        # It draws with the CPU alone; a GL driver loaded only to be asked about the GPU would
+        # cost some 20 MiB.
+        self.assertEqual(gl_drivers(program.pid), [])
 
         desktop.close_window(window)
         self.assertEqual(program.wait(timeout=15), 0)
