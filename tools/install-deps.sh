@@ -7,14 +7,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build_packages=(
   cmake ninja-build g++ pkg-config clang-format
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev libgtk-3-dev
-  libbrotli-dev nlohmann-json3-dev libpng-dev libnotify-dev
+  libbrotli-dev nlohmann-json3-dev libpng-dev libnotify-dev libdbusmenu-glib-dev
   librsvg2-bin optipng
   dpkg-dev
   fonts-noto-color-emoji
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox trayer dunst dbus dbus-x11 xdotool wmctrl x11-utils imagemagick
+  xvfb xauth openbox trayer dunst dbus dbus-x11 xdotool wmctrl x11-utils imagemagick python3-gi
   sway waybar grim mako-notifier
   chromium
   desktop-file-utils appstream libnotify-bin

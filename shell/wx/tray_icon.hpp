@@ -1,10 +1,12 @@
 #pragma once
 // One icon in the desktop's notification area, as the platform draws it. The shell gives it a
-// menu and a callback; the icon reports each pointer event and opens the menu on the presses the
-// shell asks for.
+// menu and callbacks; the icon reports each pointer event and each menu item picked, and opens
+// the menu on the presses the shell asks for.
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "config/rgba_image.hpp"
 #include "shell/desktop_shell.hpp"
@@ -16,6 +18,8 @@ namespace vornika::shell_wx {
 
 // The kind, button and button state of a TrayEvent; the shell fills in the icon's id.
 using TrayPointerFn = std::function<void(const TrayEvent&)>;
+// The id of a menu item picked in a menu that the desktop draws itself.
+using MenuPickFn = std::function<void(const std::string&)>;
 
 class NativeTrayIcon {
 public:
@@ -23,10 +27,14 @@ public:
 };
 
 struct NativeTrayIconSpec {
-    RgbaImage image;              // scaled to the size the notification area gives
-    wxMenu* menu = nullptr;       // not owned; must outlive the icon
-    bool menuOnLeftPress = true;  // the menu always opens on a right press
+    RgbaImage image;                // scaled to the size the notification area gives
+    wxMenu* menu = nullptr;         // drawn by the toolkit; not owned, must outlive the icon
+    std::optional<Menu> menuItems;  // the same menu, for desktops that draw it themselves
+    bool menuOnLeftPress = true;    // the menu always opens on a right press
     TrayPointerFn onPointer;
+    MenuPickFn onMenuPick;
+    std::string itemId;  // tells the desktop this icon from the program's others
+    std::string title;   // the program's name, for desktops that list their icons
 };
 
 Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec details);

@@ -6,9 +6,8 @@
 #include <wx/menu.h>
 
 #include <optional>
-#include <string>
 
-#include "shell/wx/tray_icon.hpp"
+#include "shell/wx/tray_backends.hpp"
 // Last: Xlib defines Status as a macro, and the program's headers use that name.
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -177,13 +176,7 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec details) {
-    const RgbaImage& image = details.image;
-    if (image.width == 0 || image.height == 0 ||
-        image.pixels.size() != std::size_t{image.width} * image.height * 4) {
-        return Error{"tray icon image is empty or its pixel count does not match " +
-                     std::to_string(image.width) + " x " + std::to_string(image.height)};
-    }
+Result<std::unique_ptr<NativeTrayIcon>> createXembedTrayIcon(NativeTrayIconSpec details) {
     return std::unique_ptr<NativeTrayIcon>(std::make_unique<GtkTrayIcon>(std::move(details)));
 }
 

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -189,6 +190,16 @@ Result<std::string> WxDesktopShell::createTrayIcon(TrayIconSpec details) {
     return addTrayIcon(nextTrayId(), std::move(details));
 }
 
+// The desktop keys what it remembers of an icon (shown or hidden, its place) on this id: the
+// program's own icon is the application, the others are named after it.
+std::string WxDesktopShell::trayItemId(const std::string& id) const {
+    const bool programHasOne =
+        std::any_of(trayIcons_.begin(), trayIcons_.end(),
+                    [](const auto& icon) { return icon->id != kConfiguredTrayId; });
+    if (id == kConfiguredTrayId || programHasOne) return context_.config.identifier + "." + id;
+    return context_.config.identifier;
+}
+
 std::string WxDesktopShell::nextTrayId() {
     const auto taken = [this](const std::string& id) {
         for (const auto& icon : trayIcons_) {
@@ -208,12 +219,14 @@ Result<std::string> WxDesktopShell::addTrayIcon(std::string id, TrayIconSpec det
     record->id = id;
     record->onTray = std::move(details.onTray);
     if (details.menu) {
-        record->menu =
-            buildMenu(*details.menu, [this](const std::string& itemId) { deliverMenuEvent(itemId); });
+        record->menu = buildMenu(*details.menu,
+                                 [this](const std::string& itemId) { deliverMenuEvent(itemId); });
     }
-    auto icon = createNativeTrayIcon(
-        NativeTrayIconSpec{details.image, record->menu.get(), details.menuOnLeftPress,
-                           [this, id](const TrayEvent& event) { deliverTrayEvent(id, event); }});
+    auto icon = createNativeTrayIcon(NativeTrayIconSpec{
+        details.image, record->menu.get(), details.menu, details.menuOnLeftPress,
+        [this, id](const TrayEvent& event) { deliverTrayEvent(id, event); },
+        [this](const std::string& itemId) { deliverMenuEvent(itemId); }, trayItemId(id),
+        context_.config.productName.value_or(context_.config.identifier)});
     if (!icon) return icon.error();
     record->icon = std::move(*icon);
     if (details.onMenu) menuHandlers_.push_back(std::move(details.onMenu));

@@ -73,6 +73,7 @@ private:
     Status createWindow(const WindowEntry& entry);
     Result<std::string> addTrayIcon(std::string id, TrayIconSpec details);
     std::string nextTrayId();
+    std::string trayItemId(const std::string& id) const;
     Window* windowOf(WindowHandle handle);
     void forgetWindow(wxFrame* frame);
     void deliverMenuEvent(const std::string& itemId);
