@@ -43,10 +43,6 @@ class WaylandTest(unittest.TestCase):
         self.addCleanup(self.desktop.stop)
         self.program = self.desktop.start_program(OPTIONS.program)
         self.window = self.desktop.find_window(TITLE, pid=self.program.pid)
-        try:
-            self.has_tray = bool(wait_until(self.tray_items, 5, "the program's tray items"))
-        except SessionError:
-            self.has_tray = False
 
     def tearDown(self):
         self.assertEqual(sanitizer_reports(self.program.stderr()), [])
@@ -88,10 +84,6 @@ class WaylandTest(unittest.TestCase):
                                 "org.freedesktop.DBus.ListNames"])
         prefix = f"org.kde.StatusNotifierItem-{self.program.pid}-"
         return [line.split('"')[1] for line in names.splitlines() if prefix in line]
-
-    def require_tray_backend(self):
-        if not self.has_tray:
-            self.skipTest("this build has no StatusNotifierItem tray")
 
     def icons(self):
         """The boxes of the program's two icons in the panel, each checked to show the
@@ -187,13 +179,12 @@ class WaylandTest(unittest.TestCase):
 
         desktop.close_window(self.window)
         self.assertEqual(self.program.wait(timeout=15), 0)
-        self.require_tray_backend()  # without it the toolkit's own tray complains
         self.assert_quiet_stderr()
 
     def test_tray_icon_menu_and_click(self):
         desktop = self.desktop
-        self.require_tray_backend()
         icons = self.icons()
+        self.assertEqual(len(self.tray_items()), 2)  # both are StatusNotifierItems
         desktop.screenshot("panel-with-icons", box=(0, 0, SCREEN[0], PANEL_HEIGHT))
 
         # The program's icon is the one with a menu; opening it brings the window back at the
