@@ -87,14 +87,23 @@ class ScreenTest(unittest.TestCase):
         desktop.x(["wmctrl", "-i", "-r", hex(window), "-e", f"0,-1,-1,{NARROW[0]},{NARROW[1]}"])
         wait_until(lambda: desktop.client_size(window) == NARROW, 5, f"the window at {NARROW}")
 
-        def region(name, colour):
-            return lambda: desktop.colour_region(desktop.screenshot(name, window), colour)
+        def settled(name, ready):
+            """The Set time, read-out and Start boxes once two pictures in a row agree (the
+            resize and the scrolling are drawn over several frames) and `ready` holds."""
+            seen = []
+
+            def check():
+                picture = desktop.screenshot(name, window)
+                seen.append(tuple(desktop.colour_region(picture, c)
+                                  for c in (SET_TIME, TEAL, TOMATO)))
+                stable = len(seen) > 1 and seen[-1] == seen[-2]
+                return seen[-1] if stable and ready(*seen[-1]) else None
+            return wait_until(check, 20, f"the page drawn still ({name})", 0.25)
 
         # From the left edge on, the column starts at its padding: the "Set time" button at
         # 40 + 8 px and running on past the window's right edge, where a squeezed column would
         # end it short; the read-out is not pushed past the left edge.
-        set_time = wait_until(region("narrow", SET_TIME), 20, "the Set time button", 0.25)
-        readout = desktop.colour_region(OPTIONS.artifacts / "narrow.png", TEAL)
+        set_time, readout, _ = settled("narrow", lambda set_time, readout, _: set_time and readout)
         self.assertEqual(set_time.x, COLUMN_PADDING + BUTTON_MARGIN)
         self.assertGreater(set_time.x + set_time.width, NARROW[0] - SCROLLBAR_ROOM)
         self.assertGreater(readout.x, COLUMN_PADDING)
@@ -104,16 +113,8 @@ class ScreenTest(unittest.TestCase):
         x, y, _, _ = desktop.client_geometry(window)
         desktop.click(x + 10, y + 10)
         desktop.key(*["Right"] * 20, "End")
-        seen = []
-
-        def scrolled():
-            # Scrolling is animated: wait for two pictures in a row that agree.
-            picture = desktop.screenshot("narrow-scrolled", window)
-            seen.append((desktop.colour_region(picture, SET_TIME),
-                         desktop.colour_region(picture, TOMATO)))
-            return seen[-1] if len(seen) > 1 and seen[-1] == seen[-2] else None
-
-        set_time, start = wait_until(scrolled, 10, "the scrolled page", 0.25)
+        set_time, _, start = settled("narrow-scrolled", lambda set_time, _, start:
+                                     set_time and start and set_time.x < COLUMN_PADDING)
         right_gap = NARROW[0] - (set_time.x + set_time.width)
         bottom_gap = NARROW[1] - (start.y + start.height)
         self.assertTrue(COLUMN_PADDING + BUTTON_MARGIN <= right_gap
