@@ -597,6 +597,14 @@ class DesktopSession(Session):
             return icons if len(icons) == count or (at_least and len(icons) > count) else None
         return wait_until(enough, timeout, f"{count} tray icon(s)")
 
+    def popup_menus(self, pid: int) -> list[str]:
+        """The process's pop-up menus on the screen; one that closes while listed is not."""
+        found = self.x(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), ""],
+                       check=False).split()
+        return [window for window in found
+                if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in self.x(
+                    ["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], check=False)]
+
     def window_pid(self, window: int) -> Optional[int]:
         output = self.x(["xprop", "-id", str(window), "_NET_WM_PID"], check=False)
         match = re.search(r"= (\d+)", output)

@@ -47,12 +47,21 @@ class ShellProbeTest(unittest.TestCase):
                 return icon, other
         self.fail("no tray icon of the probe reports clicks")
 
+    def wait_for_menu(self):
+        """Keys for the menu go out only once it shows: on a busy machine it may open well after
+        the press."""
+        wait_until(lambda: self.desktop.popup_menus(self.probe.pid), 10, "the tray menu")
+
+    def wait_for_no_menu(self):
+        wait_until(lambda: not self.desktop.popup_menus(self.probe.pid), 10, "the menu to close")
+
     def choose(self, icon, item):
         """Opens the icon's menu with a right press and picks `item` by its position."""
         position = ["size", "hide", "show", "quit"].index(item)
+        self.wait_for_no_menu()  # the last one, still closing, must not be taken for this one
         mark = len(self.probe.lines())
         self.desktop.click(*icon.centre, button=3)
-        self.settle()
+        self.wait_for_menu()
         self.desktop.key(*(["Down"] * (position + 1)), "Return")
         self.probe.wait_for_line(lambda line: line == f"MENU {item}", after=mark)
 
@@ -102,6 +111,7 @@ class ShellProbeTest(unittest.TestCase):
 
         # Left and right presses open the menu; their releases still reach the icon.
         for button, label in ((1, "left"), (3, "right")):
+            self.wait_for_no_menu()
             mark = len(self.probe.lines())
             desktop.press(*icon.centre, button=button)
             self.settle()
@@ -110,6 +120,7 @@ class ShellProbeTest(unittest.TestCase):
             clicks = [line for line in self.events_after(mark, "TRAY ") if " click " in line]
             self.assertEqual(clicks, [f"TRAY {prefix} click {label} down",
                                       f"TRAY {prefix} click {label} up"])
+            self.wait_for_menu()
             desktop.key("Down", "Return")
             self.probe.wait_for_line(lambda line: line == "MENU size", after=mark)
 

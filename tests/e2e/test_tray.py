@@ -32,11 +32,7 @@ class TrayTest(unittest.TestCase):
 
     def menus(self):
         """The program's pop-up menus on the screen."""
-        found = self.desktop.x(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                str(self.program.pid), ""], check=False).split()
-        return [window for window in found
-                if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in self.desktop.x(
-                    ["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"], check=False)]
+        return self.desktop.popup_menus(self.program.pid)
 
     def stacking(self):
         """Managed windows, bottom to top."""
