@@ -621,6 +621,13 @@ class DesktopSession(Session):
     def press(self, x: int, y: int, button: int = 1) -> None:
         self.x(["xdotool", "mousemove", str(x), str(y), "mousedown", str(button)])
 
+    def click_held(self, x: int, y: int, button: int = 1, seconds: float = 0.1) -> None:
+        """A press held for `seconds` and released, timed by one xdotool run: however busy
+        the machine, the hold stays short (a menu that a press opens closes again when the
+        press is held long and released beside it)."""
+        self.x(["xdotool", "mousemove", str(x), str(y), "mousedown", str(button),
+                "sleep", str(seconds), "mouseup", str(button)])
+
     def release(self, button: int = 1) -> None:
         self.x(["xdotool", "mouseup", str(button)])
 

@@ -113,9 +113,7 @@ class ShellProbeTest(unittest.TestCase):
         for button, label in ((1, "left"), (3, "right")):
             self.wait_for_no_menu()
             mark = len(self.probe.lines())
-            desktop.press(*icon.centre, button=button)
-            self.settle()
-            desktop.release(button)
+            desktop.click_held(*icon.centre, button=button)
             self.settle()
             clicks = [line for line in self.events_after(mark, "TRAY ") if " click " in line]
             self.assertEqual(clicks, [f"TRAY {prefix} click {label} down",
