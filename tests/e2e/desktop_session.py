@@ -591,11 +591,17 @@ class DesktopSession(Session):
 
     def wait_for_tray_icons(self, count: int, pid: Optional[int] = None, timeout: float = 20,
                             at_least: bool = False) -> list[TrayIcon]:
-        """The tray icons once there are `count` of them (or more, with `at_least`)."""
+        """The tray icons once there are `count` of them (or more, with `at_least`) and they
+        stay where they are: the tray grows and moves its icons as each one is embedded, and a
+        click at a place read before that misses."""
+        seen: list[list[TrayIcon]] = []
+
         def enough() -> Optional[list[TrayIcon]]:
-            icons = self.tray_icons(pid)
-            return icons if len(icons) == count or (at_least and len(icons) > count) else None
-        return wait_until(enough, timeout, f"{count} tray icon(s)")
+            seen.append(self.tray_icons(pid))
+            icons = seen[-1]
+            counted = len(icons) == count or (at_least and len(icons) > count)
+            return icons if counted and len(seen) > 1 and seen[-2] == icons else None
+        return wait_until(enough, timeout, f"{count} tray icon(s)", interval=0.2)
 
     def popup_menus(self, pid: int) -> list[str]:
         """The process's pop-up menus on the screen; one that closes while listed is not."""
