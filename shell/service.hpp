@@ -2,10 +2,9 @@
 // A host service reached through "plugin:" + family + "|" + command requests.
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "shell/desktop_shell.hpp"
 #include "support/result.hpp"
@@ -17,9 +16,9 @@ namespace vornika {
 using ReplyFn = std::function<void(Result<nlohmann::json>)>;
 
 struct ServiceRequest {
-    std::string command;       // the part after "|", e.g. "message"
-    nlohmann::json args;       // always a JSON object
-    std::string windowLabel;   // the window that sent it
+    std::string command;      // the part after "|", e.g. "message"
+    nlohmann::json args;      // always a JSON object
+    std::string windowLabel;  // the window that sent it
     std::optional<WindowHandle> window;
 };
 
@@ -29,6 +28,10 @@ public:
     virtual std::string_view family() const = 0;  // e.g. "dialog"
     // False when the service does not offer this command; `reply` is then not called.
     virtual bool handle(DesktopShell& shell, const ServiceRequest& request, ReplyFn reply) = 0;
+    // Called once on the main thread when the shell has been built. Start-up makes services
+    // earlier, but nothing of theirs may run before this: connections to the desktop and
+    // background work begin here (or, lazily, at the first request).
+    virtual void start() {}
 };
 
 }  // namespace vornika

@@ -42,12 +42,18 @@ NotificationQueue::NotificationQueue(std::shared_ptr<Notifier> notifier,
     : state_(std::make_shared<State>()), shutdownGrace_(options.shutdownGrace) {
     state_->notifier = std::move(notifier);
     state_->capacity = options.capacity == 0 ? 1 : options.capacity;
-    // The worker holds its own reference, so it may outlive this object when detached.
-    try {
-        worker_ = std::thread([state = state_] { state->run(); });
-    } catch (const std::system_error&) {
-        state_->done = true;  // no worker: notifications are dropped, requests still answered
-    }
+}
+
+void NotificationQueue::start() {
+    std::call_once(started_, [this] {
+        // The worker holds its own reference, so it may outlive this object when detached.
+        try {
+            worker_ = std::thread([state = state_] { state->run(); });
+        } catch (const std::system_error&) {
+            std::lock_guard lock(state_->mutex);
+            state_->done = true;  // no worker: notifications are dropped, requests still answered
+        }
+    });
 }
 
 NotificationQueue::~NotificationQueue() {
@@ -68,6 +74,7 @@ NotificationQueue::~NotificationQueue() {
 }
 
 void NotificationQueue::push(Notification notification) {
+    start();
     {
         std::lock_guard lock(state_->mutex);
         if (state_->done) {

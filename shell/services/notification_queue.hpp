@@ -3,10 +3,13 @@
 // request. The queue of pending notifications is bounded: when a flood fills it, the oldest
 // pending one is dropped, since the newest notifications are the ones still worth showing. So a
 // page firing notifications in a loop costs at most `capacity` pending entries of memory.
+// The worker starts with start() or the first push(), whichever comes first: nothing of the
+// notifier runs while the queue is merely made.
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "shell/services/notifier.hpp"
@@ -28,7 +31,11 @@ public:
     NotificationQueue(const NotificationQueue&) = delete;
     NotificationQueue& operator=(const NotificationQueue&) = delete;
 
-    // Never blocks on the notifier.
+    // Starts the worker, which prepares the notifier at once so that the first notification is
+    // not late. Later calls do nothing. Never blocks on the notifier.
+    void start();
+
+    // Starts the worker if need be. Never blocks on the notifier.
     void push(Notification notification);
 
     std::size_t pending() const;
@@ -38,6 +45,7 @@ private:
     struct State;
     std::shared_ptr<State> state_;
     std::chrono::milliseconds shutdownGrace_;
+    std::once_flag started_;
     std::thread worker_;
 };
 

@@ -20,6 +20,8 @@ public:
 
     std::string_view family() const override { return "notification"; }
     bool handle(DesktopShell& shell, const ServiceRequest& request, ReplyFn reply) override;
+    // Connects to the notification server on the worker, ahead of the first notification.
+    void start() override { queue_.start(); }
 
     const NotificationQueue& queue() const { return queue_; }
 

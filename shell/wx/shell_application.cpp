@@ -36,7 +36,12 @@ public:
     WxShellApplication(Registrations registrations, const AppContext& context)
         : registrations_(std::move(registrations)), shell_(context, registrations_) {}
 
-    Status start() { return shell_.start(); }
+    Status start() {
+        if (auto started = shell_.start(); !started) return started;
+        // The shell exists now, so the services may begin their own work.
+        for (auto& service : registrations_.services) service->start();
+        return success();
+    }
 
     [[noreturn]] void run() override {
         wxTheApp->CallAfter([this] { shell_.ready(registrations_.setup); });

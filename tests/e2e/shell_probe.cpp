@@ -5,6 +5,8 @@
 //   REPORT <json>               what the page saw (see probe_page.html)
 //   TRAY <icon> <kind> <button> <state>
 //   MENU <item>
+//   MADE                        start-up has made the probe's service, before building the shell
+//   STARTED                     the shell, once built, has started that service
 //   READY <icon>                the setup step has made the probe's tray icon
 
 #include <brotli/encode.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,14 @@ const char* name(MouseButton button) {
     }
     return "?";
 }
+
+// Tells when the shell starts its services.
+class ProbeService final : public Service {
+public:
+    std::string_view family() const override { return "probe"; }
+    bool handle(DesktopShell&, const ServiceRequest&, ReplyFn) override { return false; }
+    void start() override { say("STARTED"); }
+};
 
 // The page, compressed the way the program's own documents are.
 std::vector<std::uint8_t> compressedPage(const char* path) {
@@ -123,6 +134,8 @@ int main(int argc, char** argv) {
     for (WindowEntry& window : context.config.windows) window.title = "Shell probe";
 
     Registrations registrations;
+    registrations.services.push_back(std::make_unique<ProbeService>());
+    say("MADE");
     registrations.setup = installProbeTray;
     registrations.commands = [](std::string_view command,
                                 const nlohmann::json& args) -> std::optional<nlohmann::json> {

@@ -65,6 +65,13 @@ class ShellProbeTest(unittest.TestCase):
         self.desktop.key(*(["Down"] * (position + 1)), "Return")
         self.probe.wait_for_line(lambda line: line == f"MENU {item}", after=mark)
 
+    def test_services_start_once_the_shell_is_built(self):
+        lines = [line for line in self.probe.lines() if line in ("MADE", "STARTED")
+                 or line.startswith("READY ")]
+        self.assertEqual(lines[:2], ["MADE", "STARTED"])
+        self.assertTrue(lines[2].startswith("READY "))
+        self.assertEqual(len(lines), 3)
+
     def test_requests_travel_from_the_page_to_handlers_and_back(self):
         line = self.probe.wait_for_line(lambda line: line.startswith("REPORT "), timeout=20)
         report = json.loads(line[len("REPORT "):])

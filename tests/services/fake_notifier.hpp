@@ -16,6 +16,7 @@ public:
     void prepare() override {
         std::lock_guard lock(mutex_);
         ++prepared_;
+        changed_.notify_all();
     }
 
     void show(const Notification& notification) override {
@@ -42,10 +43,17 @@ public:
     bool waitEntered(std::size_t count) {
         return waitFor([&] { return entered_ >= count; });
     }
+    bool waitPrepared(std::size_t count) {
+        return waitFor([&] { return prepared_ >= count; });
+    }
     bool waitShown(std::size_t count) {
         return waitFor([&] { return shown_.size() >= count; });
     }
 
+    std::size_t prepared() {
+        std::lock_guard lock(mutex_);
+        return prepared_;
+    }
     std::vector<Notification> shown() {
         std::lock_guard lock(mutex_);
         return shown_;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/services/notification_request.hpp"
@@ -98,6 +100,21 @@ TEST_F(NotificationServiceTest, PermissionIsAlwaysGranted) {
     replies.clear();
     ASSERT_TRUE(send("is_permission_granted"));
     EXPECT_EQ(onlyReply(), json(true));
+}
+
+TEST_F(NotificationServiceTest, TouchesTheNotifierOnlyOnceStarted) {
+    // Made and asked about permission, as before the shell is built: no bus traffic yet.
+    ASSERT_TRUE(send("request_permission"));
+    ASSERT_TRUE(send("is_permission_granted"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // room for a stray worker
+    EXPECT_EQ(notifier->prepared(), 0u);
+
+    service.start();
+    service.start();
+    ASSERT_TRUE(notifier->waitPrepared(1));
+    ASSERT_TRUE(send("notify", {{"options", {{"title", "first"}}}}));
+    ASSERT_TRUE(notifier->waitShown(1));
+    EXPECT_EQ(notifier->preparedAtShow(), std::vector<std::size_t>{1});
 }
 
 TEST_F(NotificationServiceTest, LeavesOtherCommandsUnhandled) {
