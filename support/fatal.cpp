@@ -6,7 +6,7 @@
 
 namespace vornika {
 
-void fatal(std::string_view message, std::source_location where) {
+void fatal(std::string_view message, SourcePlace where) {
     std::string report = "fatal error at ";
     report += where.file_name();
     report += ':';

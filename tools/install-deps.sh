@@ -19,6 +19,7 @@ test_packages=(
   chromium
   desktop-file-utils appstream libnotify-bin
   at-spi2-core python3-gi gir1.2-atspi-2.0
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
 )
 
 wanted=("${build_packages[@]}")

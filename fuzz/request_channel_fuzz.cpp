@@ -1,0 +1,132 @@
+// The request channel with any message, window label and document address, on the program's
+// real configuration and permission table, with the real dialog and notification services
+// behind a recording desktop. Every request gets exactly one reply; a request from a document
+// outside the program's origin reaches no service and no command.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/app_context.hpp"
+#include "fuzz/fuzz_checks.hpp"
+#include "shell/document_origin.hpp"
+#include "shell/request_channel.hpp"
+#include "shell/services/dialog_service.hpp"
+#include "shell/services/notification_service.hpp"
+#include "src/commands/command_handler.hpp"
+#include "tests/support/recording_shell.hpp"
+
+namespace {
+
+using namespace vornika;
+using fuzzing::require;
+
+// Keeps each dialog's answer for later, as a user who has not closed it yet.
+class HeldDialogs final : public DialogPresenter {
+public:
+    explicit HeldDialogs(std::vector<DialogDone>& held) : held_(held) {}
+    void present(DialogSpec, std::optional<WindowHandle>, DialogDone done) override {
+        held_.push_back(std::move(done));
+    }
+
+private:
+    std::vector<DialogDone>& held_;
+};
+
+class SilentNotifier final : public Notifier {
+public:
+    void show(const Notification&) override {}
+};
+
+// Notes that a request got through to a service, then lets the real one answer it.
+class Watched final : public Service {
+public:
+    Watched(std::unique_ptr<Service> inner, bool& reached)
+        : inner_(std::move(inner)), reached_(reached) {}
+    std::string_view family() const override { return inner_->family(); }
+    bool handle(DesktopShell& shell, const ServiceRequest& request, ReplyFn reply) override {
+        reached_ = true;
+        return inner_->handle(shell, request, std::move(reply));
+    }
+
+private:
+    std::unique_ptr<Service> inner_;
+    bool& reached_;
+};
+
+MemoryReading fixedMemory() { return MemoryReading{8'000'000'000, 3'000'000'000}; }
+
+struct World {
+    AppContext context = buildAppContext();
+    Registrations registrations;
+    std::vector<DialogDone> heldDialogs;
+    bool reached = false;
+
+    World() {
+        registrations.services.push_back(std::make_unique<Watched>(
+            std::make_unique<DialogService>(context.package.name,
+                                            std::make_unique<HeldDialogs>(heldDialogs)),
+            reached));
+        registrations.services.push_back(std::make_unique<Watched>(
+            std::make_unique<NotificationService>("Vornika", std::make_shared<SilentNotifier>()),
+            reached));
+        registrations.commands = [this](std::string_view name, const nlohmann::json& args) {
+            reached = true;
+            return handleCommand(name, args, fixedMemory);
+        };
+    }
+};
+
+// Written apart from the channel: the origin itself, or it followed by a path, query or fragment.
+bool fromOwnDocument(std::string_view address) {
+    if (!address.starts_with(kDocumentOrigin)) return false;
+    const std::string_view rest = address.substr(kDocumentOrigin.size());
+    return rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#';
+}
+
+// The next line of the input, without its newline; the rest when there is no newline.
+std::string_view takeLine(std::string_view& input) {
+    const std::size_t end = std::min(input.find('\n'), input.size());
+    const std::string_view line = input.substr(0, end);
+    input.remove_prefix(std::min(end + 1, input.size()));
+    return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static World world;
+    static testing::RecordingShell shell;
+    static RequestChannel channel(world.context, world.registrations, std::string(kDocumentOrigin));
+
+    // The window's label, a newline, the sending document's address, a newline, the message.
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string window(takeLine(input));
+    const std::string address(takeLine(input));
+    const std::string_view message = input;
+
+    world.reached = false;
+    world.heldDialogs.clear();
+    int replies = 0;
+    bool refused = false;
+    std::string refusal;
+    channel.receive(shell, message, RequestSource{window, window, WindowHandle{7}, address},
+                    [&](Result<nlohmann::json> reply) {
+                        ++replies;
+                        if (reply) return;
+                        refused = true;
+                        refusal = reply.error().message;
+                    });
+    // Closing the dialogs that were opened settles the requests still waiting for them.
+    for (auto& done : world.heldDialogs) done(true);
+
+    require(replies == 1, "every request gets exactly one reply");
+    require(!world.reached || fromOwnDocument(address),
+            "a request from outside the program's origin reaches no service or command");
+    require(!refused || !refusal.empty(), "a refusal says why");
+    shell.calls.clear();
+    return 0;
+}
