@@ -29,7 +29,9 @@ constexpr int kProbeTimeoutMs = 2000;
 struct ObjectUnref {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
-using Connection = std::unique_ptr<GDBusConnection, ObjectUnref>;
+template <class T>
+using Object = std::unique_ptr<T, ObjectUnref>;
+using Connection = Object<GDBusConnection>;
 
 struct ErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
@@ -90,24 +92,20 @@ public:
     }
 
     ~StatusNotifierItem() override {
-        g_cancellable_cancel(cancellable_);
+        g_cancellable_cancel(cancellable_.get());
         if (watchId_) g_bus_unwatch_name(watchId_);
         if (ownerId_) g_bus_unown_name(ownerId_);  // releases the name before it returns
         if (objectId_) g_dbus_connection_unregister_object(connection_.get(), objectId_);
         for (auto& entry : menuEntries_)
             g_signal_handlers_disconnect_by_data(entry->item, entry.get());
-        if (menuRoot_) {
-            g_signal_handlers_disconnect_by_data(menuRoot_, this);
-            g_object_unref(menuRoot_);
-        }
-        if (menuServer_) g_object_unref(menuServer_);
+        if (menuRoot_) g_signal_handlers_disconnect_by_data(menuRoot_.get(), this);
+        menuServer_.reset();  // takes the menu off the bus
         if (shared_) {
             g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
             sharedConnectionTaken = false;
         } else {
             g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
         }
-        g_object_unref(cancellable_);
     }
 
     StatusNotifierItem(const StatusNotifierItem&) = delete;
@@ -139,25 +137,26 @@ private:
     };
 
     void serveMenu(const Menu& menu) {
-        menuRoot_ = dbusmenu_menuitem_new_with_id(0);
+        menuRoot_.reset(dbusmenu_menuitem_new_with_id(0));
         for (const MenuItem& item : menu.items) {
             DbusmenuMenuitem* child = dbusmenu_menuitem_new();
             dbusmenu_menuitem_property_set(child, DBUSMENU_MENUITEM_PROP_LABEL,
                                            sni::menuLabel(item.label).c_str());
             dbusmenu_menuitem_property_set_bool(child, DBUSMENU_MENUITEM_PROP_ENABLED,
                                                 item.enabled);
-            dbusmenu_menuitem_child_append(menuRoot_, child);
+            dbusmenu_menuitem_child_append(menuRoot_.get(), child);
             g_object_unref(child);
             auto& entry = menuEntries_.emplace_back(
                 std::make_unique<MenuEntry>(MenuEntry{this, child, item.id}));
             g_signal_connect(child, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
                              G_CALLBACK(onItemActivated), entry.get());
         }
-        g_signal_connect(menuRoot_, DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW,
+        g_signal_connect(menuRoot_.get(), DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW,
                          G_CALLBACK(onAboutToShow), this);
-        g_signal_connect(menuRoot_, DBUSMENU_MENUITEM_SIGNAL_EVENT, G_CALLBACK(onMenuEvent), this);
-        menuServer_ = dbusmenu_server_new(kMenuPath);
-        dbusmenu_server_set_root(menuServer_, menuRoot_);
+        g_signal_connect(menuRoot_.get(), DBUSMENU_MENUITEM_SIGNAL_EVENT, G_CALLBACK(onMenuEvent),
+                         this);
+        menuServer_.reset(dbusmenu_server_new(kMenuPath));
+        dbusmenu_server_set_root(menuServer_.get(), menuRoot_.get());
     }
 
     void deliver(const std::vector<TrayEvent>& events) {
@@ -170,7 +169,7 @@ private:
         if (!nameOwned_ || !watcherPresent_) return;
         g_dbus_connection_call(connection_.get(), kWatcherName, kWatcherPath, kWatcherName,
                                "RegisterStatusNotifierItem", g_variant_new("(s)", busName_.c_str()),
-                               nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_,
+                               nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_.get(),
                                onRegistered, nullptr);
     }
 
@@ -243,14 +242,14 @@ private:
     Connection connection_;
     bool shared_;
     std::string busName_;
-    GCancellable* cancellable_ = g_cancellable_new();
+    Object<GCancellable> cancellable_{g_cancellable_new()};
     guint objectId_ = 0;
     guint ownerId_ = 0;
     guint watchId_ = 0;
     bool nameOwned_ = false;
     bool watcherPresent_ = false;
-    DbusmenuServer* menuServer_ = nullptr;
-    DbusmenuMenuitem* menuRoot_ = nullptr;
+    Object<DbusmenuMenuitem> menuRoot_;
+    Object<DbusmenuServer> menuServer_;  // after the root: the server goes first
     std::vector<std::unique_ptr<MenuEntry>> menuEntries_;
     sni::MenuOpenings openings_;
 };
