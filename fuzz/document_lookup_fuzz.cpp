@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +16,7 @@
 namespace {
 
 using namespace vornika;
+using fuzzing::isKnownType;
 using fuzzing::require;
 
 const ResourceBundle& bundle() {
@@ -41,42 +41,6 @@ const std::map<std::string, std::vector<std::uint8_t>, std::less<>>& compiledIn(
         return out;
     }();
     return documents;
-}
-
-bool isKnownType(std::string_view type) {
-    static const std::set<std::string_view> types{"application/gzip",
-                                                  "application/json",
-                                                  "application/ld+json",
-                                                  "application/octet-stream",
-                                                  "application/pdf",
-                                                  "application/rtf",
-                                                  "application/wasm",
-                                                  "application/zip",
-                                                  "audio/flac",
-                                                  "audio/mpeg",
-                                                  "audio/ogg",
-                                                  "audio/wav",
-                                                  "font/otf",
-                                                  "font/ttf",
-                                                  "font/woff",
-                                                  "font/woff2",
-                                                  "image/avif",
-                                                  "image/gif",
-                                                  "image/jpeg",
-                                                  "image/png",
-                                                  "image/svg+xml",
-                                                  "image/tiff",
-                                                  "image/vnd.microsoft.icon",
-                                                  "image/webp",
-                                                  "text/css",
-                                                  "text/csv",
-                                                  "text/html",
-                                                  "text/javascript",
-                                                  "text/plain",
-                                                  "video/mp4",
-                                                  "video/quicktime",
-                                                  "video/webm"};
-    return types.contains(type);
 }
 
 void checkKey(std::string_view path) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string_view>
 
 namespace vornika::fuzzing {
@@ -44,6 +45,43 @@ inline bool isValidUtf8(std::string_view text) {
         }
     }
     return true;
+}
+
+// Every content type the program may answer with, listed apart from the code that picks one.
+inline bool isKnownType(std::string_view type) {
+    static const std::set<std::string_view> types{"application/gzip",
+                                                  "application/json",
+                                                  "application/ld+json",
+                                                  "application/octet-stream",
+                                                  "application/pdf",
+                                                  "application/rtf",
+                                                  "application/wasm",
+                                                  "application/zip",
+                                                  "audio/flac",
+                                                  "audio/mpeg",
+                                                  "audio/ogg",
+                                                  "audio/wav",
+                                                  "font/otf",
+                                                  "font/ttf",
+                                                  "font/woff",
+                                                  "font/woff2",
+                                                  "image/avif",
+                                                  "image/gif",
+                                                  "image/jpeg",
+                                                  "image/png",
+                                                  "image/svg+xml",
+                                                  "image/tiff",
+                                                  "image/vnd.microsoft.icon",
+                                                  "image/webp",
+                                                  "text/css",
+                                                  "text/csv",
+                                                  "text/html",
+                                                  "text/javascript",
+                                                  "text/plain",
+                                                  "video/mp4",
+                                                  "video/quicktime",
+                                                  "video/webm"};
+    return types.contains(type);
 }
 
 }  // namespace vornika::fuzzing

@@ -5,7 +5,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -17,6 +16,7 @@ namespace {
 
 using namespace vornika;
 using fuzzing::isValidUtf8;
+using fuzzing::isKnownType;
 using fuzzing::require;
 
 // The longest prefix of `rest` (up to four bytes) that some valid sequence starts with; a valid
@@ -51,42 +51,6 @@ std::string referenceRepair(std::string_view bytes) {
         at += piece.size();
     }
     return out;
-}
-
-bool isKnownType(std::string_view type) {
-    static const std::set<std::string_view> types{"application/gzip",
-                                                  "application/json",
-                                                  "application/ld+json",
-                                                  "application/octet-stream",
-                                                  "application/pdf",
-                                                  "application/rtf",
-                                                  "application/wasm",
-                                                  "application/zip",
-                                                  "audio/flac",
-                                                  "audio/mpeg",
-                                                  "audio/ogg",
-                                                  "audio/wav",
-                                                  "font/otf",
-                                                  "font/ttf",
-                                                  "font/woff",
-                                                  "font/woff2",
-                                                  "image/avif",
-                                                  "image/gif",
-                                                  "image/jpeg",
-                                                  "image/png",
-                                                  "image/svg+xml",
-                                                  "image/tiff",
-                                                  "image/vnd.microsoft.icon",
-                                                  "image/webp",
-                                                  "text/css",
-                                                  "text/csv",
-                                                  "text/html",
-                                                  "text/javascript",
-                                                  "text/plain",
-                                                  "video/mp4",
-                                                  "video/quicktime",
-                                                  "video/webm"};
-    return types.contains(type);
 }
 
 bool endsWithSvg(std::string_view path) {
