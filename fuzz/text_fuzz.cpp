@@ -15,8 +15,8 @@
 namespace {
 
 using namespace vornika;
-using fuzzing::isValidUtf8;
 using fuzzing::isKnownType;
+using fuzzing::isValidUtf8;
 using fuzzing::require;
 
 // The longest prefix of `rest` (up to four bytes) that some valid sequence starts with; a valid
