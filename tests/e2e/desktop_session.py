@@ -26,6 +26,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -422,12 +423,12 @@ class Session:
     def accessible_tree(self, pid: int) -> list[dict]:
         """The accessibility trees that the process publishes, as a screen reader reads them:
         one per application, nodes with role, name, states, text, attributes and children.
-        Debian's own interpreter runs the reader, since the AT-SPI bindings are installed for
-        it (python3-gi, gir1.2-atspi-2.0)."""
+        The reader runs on this test's interpreter, which CMake picks to be the one with
+        Debian's AT-SPI bindings (python3-gi, gir1.2-atspi-2.0)."""
         if not self.accessibility:
             raise SessionError("the session was started without accessibility")
         reader = Path(__file__).with_name("accessible_tree.py")
-        return json.loads(self.x(["/usr/bin/python3", str(reader), str(pid)]))
+        return json.loads(self.x([sys.executable, str(reader), str(pid)]))
 
     def colour_count(self, picture: Path) -> int:
         """How many distinct colours a picture has: 1 for a blank area."""
