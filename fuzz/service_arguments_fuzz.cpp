@@ -89,14 +89,14 @@ void checkDialog(const json& args, DesktopShell& shell) {
         return;
     }
     require(outcome.replies == 0 && presented.dialogs.size() == 1, "one dialog per request");
-    const DialogSpec& spec = presented.dialogs[0].first;
-    require(spec.message == sentText(args, "message"), "the dialog shows the message sent");
-    require(shownAsPlainText(spec.message, kMaxDialogMessageBytes), "the message is plain text");
+    const DialogSpec& shown = presented.dialogs[0].first;
+    require(shown.message == sentText(args, "message"), "the dialog shows the message sent");
+    require(shownAsPlainText(shown.message, kMaxDialogMessageBytes), "the message is plain text");
     const auto title = sentText(args, "title");
-    require(spec.title == title.value_or(std::string(kDefaultTitle)), "the title sent, or ours");
-    require(shownAsPlainText(spec.title, kMaxDialogTitleBytes), "the title is plain text");
-    require(spec.okButtonLabel == sentText(args, "okButtonLabel"), "the button label sent");
-    require(!spec.okButtonLabel || !spec.okButtonLabel->empty(), "a button label is never empty");
+    require(shown.title == title.value_or(std::string(kDefaultTitle)), "the title sent, or ours");
+    require(shownAsPlainText(shown.title, kMaxDialogTitleBytes), "the title is plain text");
+    require(shown.okButtonLabel == sentText(args, "okButtonLabel"), "the button label sent");
+    require(!shown.okButtonLabel || !shown.okButtonLabel->empty(), "a button label is never empty");
     presented.dialogs[0].second(false);
     require(outcome.replies == 1 && outcome.reply->ok() && outcome.reply->value() == json(false),
             "the dialog's answer is the reply, once");
