@@ -1,0 +1,163 @@
+"""The whole Windows host under Wine with a scripted page in place of the web view: the window and
+its size, both tray icons, the tray menu's Hide, Show and Quit, a click that brings the window back
+at 600 x 400 with the focus, the task dialogs and their answers, the notification answered at once
+although Wine has no toast service, and the exit statuses of closing the window and of "Quit".
+
+The page (scripted_web_engine.cpp) sends, one after the other, the requests the interface sends
+and logs each reply on standard error."""
+
+import json
+import re
+import sys
+import unittest
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
+
+from desktop_session import test_main, wait_until  # noqa: E402
+from wine_session import WineDesktop  # noqa: E402
+
+OPTIONS = None
+TITLE = "Vornika"
+MENU = ["quit", "hide", "show"]
+REPLY = re.compile(r"^scripted-page: reply (\S+) (\d+) (.*)$", re.M)
+BODY = "Congrats on completing a session! \U0001F389"
+
+
+class HostTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # One prefix for both tests: making one takes most of a test's time.
+        cls.desktop = WineDesktop(OPTIONS.artifacts, name="windows-host")
+        cls.desktop.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+
+    def setUp(self):
+        self.program = self.desktop.start_windows_program(OPTIONS.program)
+        self.addCleanup(self.program.stop)
+        self.window = self.desktop.find_window(TITLE, pid=self.program.pid, timeout=60)
+
+    # -- the page's log --------------------------------------------------------------------
+
+    def replies(self):
+        """The page's replies so far: step name to (status, body)."""
+        return {step: (int(status), body)
+                for step, status, body in REPLY.findall(self.program.stderr())}
+
+    def wait_for_reply(self, step, timeout=20):
+        return wait_until(lambda: self.replies().get(step), timeout, f"the reply to {step}")
+
+    # -- windows, dialogs and the tray -----------------------------------------------------
+
+    def answer_dialog(self, title, key):
+        """Waits for the program's task dialog titled `title` and closes it with `key`."""
+        dialog = self.desktop.find_window(title, pid=self.program.pid, timeout=20)
+        self.desktop.x(["xdotool", "windowactivate", "--sync", str(dialog)])
+        wait_until(lambda: self.desktop.active_window() == dialog, 10, f"{title!r} in front")
+        self.desktop.key(key)
+        wait_until(lambda: not self.desktop.windows(title, pid=self.program.pid), 10,
+                   f"{title!r} to close")
+
+    def menus(self):
+        return self.desktop.popup_menus(self.program.pid)
+
+    def icons(self):
+        """The program's icon and the shell's, told apart by which one opens a menu. Wine's
+        explorer.exe holds both in the tray, so they are not the program's own windows."""
+        icons = self.desktop.wait_for_tray_icons(2, timeout=30)
+        for icon in icons:
+            self.desktop.click(*icon.centre, button=3)
+            try:
+                wait_until(self.menus, 3, "a menu")
+            except AssertionError:
+                continue
+            self.desktop.key("Escape")
+            wait_until(lambda: not self.menus(), 5, "the menu to close")
+            return icon, next(other for other in icons if other != icon)
+        self.fail("no tray icon of the program opens a menu")
+
+    def choose(self, icon, item):
+        self.desktop.click(*icon.centre, button=3)
+        wait_until(self.menus, 5, "the tray menu")
+        self.desktop.key(*(["Down"] * (MENU.index(item) + 1)), "Return")
+        wait_until(lambda: not self.menus(), 5, f"the menu to close after {item!r}")
+
+    def click_icon(self, icon):
+        """A left click; its press opens the menu as well, which is closed again."""
+        self.desktop.click(*icon.centre, button=1)
+        wait_until(self.menus, 5, "the menu of the left press")
+        self.desktop.key("Escape")
+        wait_until(lambda: not self.menus(), 5, "the menu to close")
+
+    def wait_for_hidden(self):
+        wait_until(lambda: not self.desktop.is_viewable(self.window), 10, "the hidden window")
+
+    def wait_for_shown(self, size=None):
+        wait_until(lambda: self.desktop.is_viewable(self.window) and (
+            size is None or self.desktop.client_size(self.window) == size), 10,
+            f"the window shown at {size}")
+
+    # -- tests -----------------------------------------------------------------------------
+
+    def test_requests_dialogs_tray_and_closing_the_window(self):
+        desktop = self.desktop
+        self.assertEqual(desktop.client_size(self.window), (800, 600))
+
+        # The completion dialog opens after the notification has been answered: that answer
+        # came at once, with no toast service to show it.
+        self.answer_dialog("Timer", "Return")
+        self.answer_dialog("Invalid Timer", "Escape")
+        replies = self.wait_for_reply("foreign-page") and self.replies()
+        self.assertEqual(replies["permission"], (200, '"granted"'))
+        status, memory = replies["memory"]
+        self.assertEqual(status, 200)
+        self.assertGreater(json.loads(memory), 0)
+        self.assertEqual(replies["notify"], (200, "null"))
+        self.assertEqual(replies["completion-dialog"], (200, "true"))
+        self.assertEqual(replies["warning-dialog"], (200, "false"))
+        self.assertEqual(replies["foreign-page"],
+                         (400, "Command get_system_memory not allowed by ACL"))
+
+        icon, _ = self.icons()
+        self.choose(icon, "hide")
+        self.wait_for_hidden()
+        self.choose(icon, "show")  # the right press shows it as well; "Show" keeps it
+        self.wait_for_shown()
+        self.choose(icon, "hide")
+        self.wait_for_hidden()
+
+        # A left click brings the window back, in front, with the focus; and at the click's
+        # size from any other.
+        self.click_icon(icon)
+        self.wait_for_shown((600, 400))
+        wait_until(lambda: desktop.active_window() == self.window, 10, "the window's focus")
+        desktop.x(["wmctrl", "-i", "-r", hex(self.window), "-e", "0,-1,-1,720,480"])
+        wait_until(lambda: desktop.client_size(self.window) == (720, 480), 10, "720 x 480")
+        self.click_icon(icon)
+        self.wait_for_shown((600, 400))
+        desktop.screenshot("windows-host-after-click")
+
+        desktop.close_window(self.window)
+        self.assertEqual(self.program.wait(timeout=20), 0)
+
+    def test_quit_while_hidden_ends_with_0(self):
+        self.answer_dialog("Timer", "Return")
+        self.answer_dialog("Invalid Timer", "Escape")
+        icon, shell_icon = self.icons()
+        self.choose(icon, "hide")
+        self.wait_for_hidden()
+        # The shell's own icon has no menu and does nothing.
+        self.desktop.click(*shell_icon.centre, button=1)
+        self.assertEqual(self.menus(), [])
+        self.assertFalse(self.desktop.is_viewable(self.window))
+        self.choose(icon, "quit")
+        self.assertEqual(self.program.wait(timeout=20), 0)
+
+
+if __name__ == "__main__":
+    OPTIONS = test_main(sys.argv)
+    unittest.main()

@@ -1,0 +1,59 @@
+"""The throwaway X11 desktop of desktop_session.py with Wine on it: a fresh Wine prefix of the
+test's own in the session's temporary home, and Windows programs started in it.
+
+Wine draws each Windows window as an X window, its TrackPopupMenu menus as pop-up menu windows,
+and docks the icons of Shell_NotifyIconW in the X tray through its explorer.exe, so the tray's
+icons belong to that process rather than to the program."""
+
+from __future__ import annotations
+
+import subprocess
+import time
+from pathlib import Path
+from typing import Callable, Iterable, Optional
+
+from desktop_session import DesktopSession, Program, SessionError, wait_until
+
+# No menu entries or file associations written to the Linux desktop, no Mono or Gecko prompts.
+DLL_OVERRIDES = "winemenubuilder.exe=d;mscoree=d;mshtml=d"
+
+
+class WineDesktop(DesktopSession):
+    def start(self) -> None:
+        super().start()
+        self.env.update({
+            "WINEPREFIX": str(self.home / "wine"),
+            "WINEDLLOVERRIDES": DLL_OVERRIDES,
+            "WINEDEBUG": "-all",
+            "WINEARCH": "win64",
+        })
+        result = subprocess.run(["wineboot", "-i"], env=self.env, capture_output=True,
+                                text=True, timeout=120)
+        if result.returncode != 0:
+            raise SessionError(f"wineboot -i failed: {result.stderr.strip()}")
+        # wineboot returns while the prefix's services still settle; the server's exit ends them.
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+
+    def start_windows_program(self, path: str | Path, args: Iterable[str] = (),
+                              env: Optional[dict[str, str]] = None) -> Program:
+        return self.start_program("wine", [str(path), *args], env=env)
+
+    def watch_tray_docking(self) -> Callable[[], bool]:
+        """From now on, records each icon the tray takes in: trayer makes a socket window in its
+        panel for every icon docked. Gives a function that says whether one was docked, which
+        still holds after the icon has gone again."""
+        panel = self.tray_window()
+        if panel is None:
+            raise SessionError("no tray to watch")
+        log = self.artifacts / f"{self.name}-tray-events.txt"
+        with open(log, "w") as output:
+            self._spawn(["stdbuf", "-oL", "xev", "-id", str(panel), "-event", "substructure"],
+                        "xev", stdout=output, stderr=subprocess.DEVNULL)
+        wait_until(log.exists, 5, "the tray's event log")
+        time.sleep(0.5)  # xev selects its events once it has started
+        return lambda: "CreateNotify event" in log.read_text(errors="replace")
+
+    def stop(self) -> None:
+        if self._home is not None and "WINEPREFIX" in self.env:
+            subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=30)
+        super().stop()
