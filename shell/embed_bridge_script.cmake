@@ -10,9 +10,9 @@ if(INPUT)
   string(REGEX REPLACE "(([^,]*,){16})" "\\1\n    " bytes "${bytes}")
 endif()
 set(content "// Generated from ${INPUT} by embed_bridge_script.cmake; do not edit.
-#include \"shell/wx/bridge_script.hpp\"
+#include \"shell/bridge_script.hpp\"
 
-namespace vornika::shell_wx {
+namespace vornika {
 namespace {
 constexpr char kBytes[] = {
     ${bytes}'\\0'};
@@ -20,7 +20,7 @@ constexpr char kBytes[] = {
 
 const std::string_view kBridgeScript{kBytes, ${size}};
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika
 ")
 file(WRITE "${OUTPUT}.tmp" "${content}")
 # Same text, same file: nothing that includes it rebuilds.

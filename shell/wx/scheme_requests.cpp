@@ -5,38 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "documents/resolve_document.hpp"
-
 namespace vornika::shell_wx {
-
-bool isChannelRequest(std::string_view method, std::string_view address, std::string_view origin) {
-    if (method != "POST" || !address.starts_with(origin)) return false;
-    std::string_view path = address.substr(origin.size());
-    path = path.substr(0, path.find_first_of("?#"));
-    return path == kRequestPath;
-}
-
-WebResponse documentResponse(const ResourceBundle& documents, std::string_view address,
-                             std::string_view origin) {
-    DocumentResponse document = respondToDocumentRequest(documents, address, origin);
-    return WebResponse{document.status, std::move(document.headers), std::move(document.body)};
-}
-
-WebResponse channelResponse(const Result<nlohmann::json>& reply) {
-    WebResponse response;
-    std::string text;
-    if (reply) {
-        response.headers = {{"Content-Type", "application/json"}};
-        // A handler's text that is not valid UTF-8 must not throw here; it is shown mended.
-        text = reply.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    } else {
-        response.status = 400;
-        response.headers = {{"Content-Type", "text/plain; charset=utf-8"}};
-        text = reply.error().message;
-    }
-    response.body.assign(text.begin(), text.end());
-    return response;
-}
 
 ReplyFn replyOnMainThread(SchemeRequest request) {
     // The request is only touched, and finally released, on the main thread; copies of the reply

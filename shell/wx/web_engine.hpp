@@ -3,24 +3,17 @@
 // speaks WebKitGTK; another engine (WebView2 on Windows) would replace that one file.
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "shell/channel_transport.hpp"
 
 namespace vornika::shell_wx {
 
 // The engine's own view object, as the web view control hands it out (GetNativeBackend).
 using NativeView = void*;
-
-struct WebResponse {
-    int status = 200;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::vector<std::uint8_t> body;
-};
 
 // One request of a web view to the program's own scheme. A cheap shared handle: copies refer to
 // the same request, which stays alive until the last copy is gone. Main thread only.

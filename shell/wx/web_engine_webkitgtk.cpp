@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "shell/wx/address_rules.hpp"
+#include "shell/address_rules.hpp"
 #include "shell/wx/web_engine.hpp"
 
 namespace vornika::shell_wx {

@@ -7,8 +7,8 @@
 #include <exception>
 #include <utility>
 
+#include "shell/bridge_script.hpp"
 #include "shell/document_origin.hpp"
-#include "shell/wx/bridge_script.hpp"
 #include "shell/wx/image_conversion.hpp"
 #include "shell/wx/native_display.hpp"
 #include "shell/wx/scheme_requests.hpp"
