@@ -1,39 +1,16 @@
 #include "shell/win32/win32_desktop_shell.hpp"
 
-#include <algorithm>
 #include <cmath>
-#include <exception>
 #include <utility>
 
 #include "shell/bridge_script.hpp"
 #include "shell/channel_transport.hpp"
 #include "shell/document_origin.hpp"
+#include "shell/shell_events.hpp"
 #include "shell/win32/main_thread.hpp"
-#include "support/fatal.hpp"
 
 namespace vornika::shell_win32 {
 namespace {
-
-constexpr char kConfiguredTrayId[] = "main";
-
-// A handler that throws would unwind through the system's window procedures; end the program
-// cleanly instead.
-template <class Call>
-void runHandler(std::string_view what, Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        fatal(std::string(what) + " failed: " + e.what());
-    } catch (...) {
-        fatal(std::string(what) + " failed with an unknown exception");
-    }
-}
-
-std::string documentAddress(const std::string& url) {
-    std::string_view path = url;
-    while (path.starts_with('/')) path.remove_prefix(1);
-    return std::string(kDocumentOrigin) + "/" + std::string(path);
-}
 
 Error windowGone(WindowHandle handle) {
     return Error{"window " + std::to_string(handle.id) + " is not open"};
@@ -77,19 +54,8 @@ Status Win32DesktopShell::start() {
 }
 
 void Win32DesktopShell::ready(const SetupStep& setup) {
-    for (const WindowEntry& entry : context_.config.windows) {
-        if (!entry.create) continue;
-        if (auto created = createWindow(entry); !created) {
-            fatal("Failed to setup app: " + created.error().message);
-        }
-    }
-    if (!setup) return;
-    Status outcome = success();
-    runHandler("the setup step", [&] { outcome = setup(*this, context_); });
-    if (!outcome) {
-        fatal("Failed to setup app: error encountered during setup hook: " +
-              outcome.error().message);
-    }
+    runReadyStep(*this, context_, setup,
+                 [this](const WindowEntry& entry) { return createWindow(entry); });
 }
 
 void Win32DesktopShell::shutdown() {
@@ -111,9 +77,9 @@ Status Win32DesktopShell::createWindow(const WindowEntry& entry) {
         if (!engine) return engine.error();
         engine_ = std::move(*engine);
     }
-    const ViewSettings settings{std::string(kDocumentOrigin), documentAddress(entry.url),
-                                std::string(kBridgeScript), entry.zoomHotkeysEnabled,
-                                entry.dragDropEnabled};
+    const ViewSettings settings{
+        std::string(kDocumentOrigin), documentAddress(kDocumentOrigin, entry.url),
+        std::string(kBridgeScript), entry.zoomHotkeysEnabled, entry.dragDropEnabled};
     auto created = ShellWindow::create(entry, context_.windowIcon, *engine_, settings,
                                        [this](const ShellWindow* gone) { forgetWindow(gone); });
     if (!created) return created.error();
@@ -196,54 +162,18 @@ Result<Menu> Win32DesktopShell::createMenu(std::vector<MenuItem> items) {
 
 Result<std::string> Win32DesktopShell::createTrayIcon(TrayIconSpec details) {
     if (loopEnded_) return Error{"the event loop has ended"};
-    return addTrayIcon(nextTrayId(), std::move(details));
-}
-
-std::string Win32DesktopShell::nextTrayId() {
-    const auto taken = [this](const std::string& id) {
-        return id == kConfiguredTrayId ||
-               std::any_of(trayIcons_.begin(), trayIcons_.end(),
-                           [&id](const auto& icon) { return icon->id == id; });
-    };
-    std::string id;
-    do {
-        id = "tray-" + std::to_string(++trayCount_);
-    } while (taken(id));
-    return id;
+    return addTrayIcon(events_.nextTrayId(), std::move(details));
 }
 
 Result<std::string> Win32DesktopShell::addTrayIcon(std::string id, TrayIconSpec details) {
-    auto record = std::make_unique<TrayIcon>();
-    record->id = id;
-    record->onTray = std::move(details.onTray);
-    auto icon = createNativeTrayIcon(
-        NativeTrayIconSpec{details.image, std::move(details.menu), details.menuOnLeftPress,
-                           [this, id](const TrayEvent& event) { deliverTrayEvent(id, event); },
-                           [this](const std::string& itemId) { deliverMenuEvent(itemId); }});
+    auto icon = createNativeTrayIcon(NativeTrayIconSpec{
+        details.image, std::move(details.menu), details.menuOnLeftPress,
+        [this, id](const TrayEvent& event) { events_.deliverTrayEvent(*this, id, event); },
+        [this](const std::string& itemId) { events_.deliverMenuEvent(*this, itemId); }});
     if (!icon) return icon.error();
-    record->icon = std::move(*icon);
-    if (details.onMenu) menuHandlers_.push_back(std::move(details.onMenu));
-    trayIcons_.push_back(std::move(record));
+    trayIcons_.push_back(std::move(*icon));
+    events_.addTrayIcon(id, std::move(details.onTray), std::move(details.onMenu));
     return id;
-}
-
-void Win32DesktopShell::deliverMenuEvent(const std::string& itemId) {
-    // A handler may register more handlers; this event goes to those registered now.
-    const std::vector<MenuHandler> handlers = menuHandlers_;
-    const MenuItemEvent event{itemId};
-    for (const MenuHandler& handler : handlers) {
-        runHandler("menu handler", [&] { handler(*this, event); });
-    }
-}
-
-void Win32DesktopShell::deliverTrayEvent(const std::string& iconId, TrayEvent event) {
-    for (const auto& icon : trayIcons_) {
-        if (icon->id != iconId || !icon->onTray) continue;
-        const TrayHandler handler = icon->onTray;
-        event.iconId = iconId;
-        runHandler("tray handler", [&] { handler(*this, event); });
-        return;
-    }
 }
 
 void Win32DesktopShell::handleWebRequest(const WebView& view, std::shared_ptr<WebRequest> request) {

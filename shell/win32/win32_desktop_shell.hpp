@@ -14,6 +14,7 @@
 #include "shell/desktop_shell.hpp"
 #include "shell/registrations.hpp"
 #include "shell/request_channel.hpp"
+#include "shell/shell_events.hpp"
 #include "shell/win32/shell_window_win32.hpp"
 #include "shell/win32/tray_icon.hpp"
 #include "shell/win32/web_engine.hpp"
@@ -61,19 +62,11 @@ private:
         std::string label;
         std::unique_ptr<ShellWindow> window;
     };
-    struct TrayIcon {
-        std::string id;
-        std::unique_ptr<NativeTrayIcon> icon;
-        TrayHandler onTray;
-    };
 
     Status createWindow(const WindowEntry& entry);
     Result<std::string> addTrayIcon(std::string id, TrayIconSpec details);
-    std::string nextTrayId();
     ShellWindow* windowOf(WindowHandle handle);
     void forgetWindow(const ShellWindow* window);
-    void deliverMenuEvent(const std::string& itemId);
-    void deliverTrayEvent(const std::string& iconId, TrayEvent event);
     void handleWebRequest(const WebView& view, std::shared_ptr<WebRequest> request);
     RequestSource sourceOf(const WebView& view, const std::optional<std::string>& origin);
 
@@ -81,9 +74,8 @@ private:
     RequestChannel channel_;
     std::unique_ptr<WebEngine> engine_;  // made with the first window
     std::vector<Window> windows_;
-    std::vector<std::unique_ptr<TrayIcon>> trayIcons_;
-    std::vector<MenuHandler> menuHandlers_;
-    unsigned trayCount_ = 0;
+    std::vector<std::unique_ptr<NativeTrayIcon>> trayIcons_;
+    ShellEvents events_;
     bool exitRequested_ = false;
     bool loopEnded_ = false;
     int exitStatus_ = 0;

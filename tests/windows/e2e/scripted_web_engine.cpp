@@ -30,9 +30,8 @@ struct Step {
 constexpr Step kScript[] = {
     {"permission", R"({"name":"plugin:notification|request_permission","args":{}})"},
     {"memory", R"({"name":"get_system_memory","args":{}})"},
-    {"notify",
-     R"({"name":"plugin:notification|notify","args":{"options":{"title":"Time's up!",)"
-     R"("body":"Congrats on completing a session! \ud83c\udf89"}}})"},
+    {"notify", R"({"name":"plugin:notification|notify","args":{"options":{"title":"Time's up!",)"
+               R"("body":"Congrats on completing a session! \ud83c\udf89"}}})"},
     {"completion-dialog",
      R"({"name":"plugin:dialog|message","args":{"message":"Time's up! Congrats on completing )"
      R"(a session! \ud83c\udf89","title":"Timer","kind":"info"}})"},
@@ -73,9 +72,8 @@ public:
     void respond(const WebResponse& response) override {
         if (answered_) return;
         answered_ = true;
-        log(std::string("reply ") + kScript[index_].name + " " +
-            std::to_string(response.status) + " " +
-            std::string(response.body.begin(), response.body.end()));
+        log(std::string("reply ") + kScript[index_].name + " " + std::to_string(response.status) +
+            " " + std::string(response.body.begin(), response.body.end()));
         sendStep(page_, index_ + 1);
     }
 
@@ -133,7 +131,8 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<WebEngine>> makeWebEngine(EngineSettings settings) {
-    return std::unique_ptr<WebEngine>(std::make_unique<ScriptedEngine>(std::move(settings.handler)));
+    return std::unique_ptr<WebEngine>(
+        std::make_unique<ScriptedEngine>(std::move(settings.handler)));
 }
 
 }  // namespace vornika::shell_win32
