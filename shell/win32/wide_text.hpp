@@ -10,4 +10,8 @@ namespace vornika::shell_win32 {
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
 
+// A menu item's or button's label that shows as written: "&" would otherwise mark the next
+// letter as the access key.
+std::wstring widenLabel(std::string_view utf8);
+
 }  // namespace vornika::shell_win32

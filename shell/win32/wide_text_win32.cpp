@@ -25,4 +25,13 @@ std::string narrow(std::wstring_view utf16) {
     return text;
 }
 
+std::wstring widenLabel(std::string_view utf8) {
+    std::wstring label;
+    for (wchar_t c : widen(utf8)) {
+        label += c;
+        if (c == L'&') label += L'&';
+    }
+    return label;
+}
+
 }  // namespace vornika::shell_win32
