@@ -40,6 +40,7 @@ UNINSTALL = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"
 WEBVIEW2 = r"Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 WEBVIEW2_PER_USER = rf"HKCU\Software\{WEBVIEW2}"
 WEBVIEW2_PER_MACHINE = rf"HKLM\Software\Wow6432Node\{WEBVIEW2}"  # the 32-bit view, as installed
+RUNTIME_VERSION = "120.0.2210.91"
 INSTALL_FAILURE = 1603
 SHIPPED = ["vornika.exe", "WebView2Loader.dll"]
 
@@ -216,6 +217,18 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual((entry.get("NoModify"), entry.get("NoRepair")), ("1", "1"), step)
         return code, entry
 
+    def install_over(self, msi: str, step: str, runtime_key: str | None = None,
+                     properties: tuple[str, ...] = ()) -> str:
+        """Installs `msi` over what is there, with a WebView2 runtime entered under
+        `runtime_key` meanwhile, and gives the product code of the one Vornika installed."""
+        if runtime_key:
+            self.prefix.reg("add", runtime_key, "/v", "pv", "/d", RUNTIME_VERSION, "/f")
+        status, _ = self.prefix.install(msi, *properties)
+        if runtime_key:
+            self.prefix.reg("delete", runtime_key, "/f")
+        self.assertEqual(status, 0, f"{step}: msiexec status")
+        return self.assert_installed(step)[0]
+
     # -- the life cycle -----------------------------------------------------------------------
 
     def test_life_cycle(self):
@@ -239,12 +252,8 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(status, 0, "the earlier release did not install")
         self.assertTrue((self.install_dir / "retired.dll").is_file())
         older = set(prefix.product_entries())
-        prefix.reg("add", WEBVIEW2_PER_USER, "/v", "pv", "/d", "120.0.2210.91", "/f")
-        status, _ = prefix.install(OPTIONS.msi)
-        self.assertEqual(status, 0, "the upgrade from the earlier release failed")
-        first, _ = self.assert_installed("upgrade from 0.1.0")
+        first = self.install_over(OPTIONS.msi, "upgrade from 0.1.0", WEBVIEW2_PER_USER)
         self.assertNotIn(first, older)
-        prefix.reg("delete", WEBVIEW2_PER_USER, "/f")
 
         self.step("shortcut")
         # The shortcut: its identity, target, working folder and icon, from the file itself.
@@ -266,18 +275,13 @@ class InstallerTest(unittest.TestCase):
 
         self.step("same version again")
         # Another build of the same version, with the runtime installed for the machine.
-        prefix.reg("add", WEBVIEW2_PER_MACHINE, "/v", "pv", "/d", "120.0.2210.91", "/f")
-        status, _ = prefix.install(OPTIONS.rebuilt_msi)
-        self.assertEqual(status, 0, "the same version again failed")
-        second, _ = self.assert_installed("same version again")
+        second = self.install_over(OPTIONS.rebuilt_msi, "same version again", WEBVIEW2_PER_MACHINE)
         self.assertNotEqual(second, first)
-        prefix.reg("delete", WEBVIEW2_PER_MACHINE, "/f")
 
         self.step("SKIPWEBVIEW2CHECK=1")
         # The first package again, without the runtime, as a scripted install may do.
-        status, _ = prefix.install(OPTIONS.msi, "SKIPWEBVIEW2CHECK=1")
-        self.assertEqual(status, 0, "the install with SKIPWEBVIEW2CHECK=1 failed")
-        third, _ = self.assert_installed("SKIPWEBVIEW2CHECK=1")
+        third = self.install_over(OPTIONS.msi, "SKIPWEBVIEW2CHECK=1",
+                                  properties=("SKIPWEBVIEW2CHECK=1",))
 
         self.step("lower version")
         # A lower version does not replace this one.
