@@ -1,13 +1,14 @@
 """Vornika's Windows installer under Wine, the way a user's machine would meet it.
 
-    test_installer.py --wine WINE --version X.Y.Z --msi MSI --rebuilt-msi MSI --lower-msi MSI
-                      --older-msi MSI --artifacts DIR
+    test_installer.py --version X.Y.Z --msi MSI --rebuilt-msi MSI --lower-msi MSI --older-msi MSI
+                      --artifacts DIR
 
-One Wine prefix of the test's own, in a throwaway home on a throwaway desktop, goes through a
-life cycle: the installer refuses a machine without the WebView2 runtime; an earlier release is
-replaced, then the same version by another build of it; the shortcut's identity and target are
-read back from the .lnk; the installed program starts from that target and ends as it does without
-the runtime; a lower version is refused; the quiet uninstall command leaves nothing.
+One Wine prefix of the test's own, in a throwaway home on a throwaway desktop (the WineDesktop of
+tests/windows/e2e), goes through a life cycle: the installer refuses a machine without the
+WebView2 runtime; an earlier release is replaced, then the same version by another build of it;
+the shortcut's identity and target are read back from the .lnk; the installed program starts from
+that target and ends as it does without the runtime; a lower version is refused; the quiet
+uninstall command leaves nothing.
 
 Wine differs from Windows in two ways the test allows for: msiexec's exit status reaches Linux cut
 to its low byte (1603 arrives as 67), and Wine writes Windows Installer's own values of the list
@@ -29,9 +30,10 @@ import unittest
 from pathlib import Path
 
 here = Path(__file__).resolve().parent
+sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, str(here.parent.parent / "e2e"))
-sys.path.insert(0, str(here))
-from desktop_session import DesktopSession  # noqa: E402
+sys.path.insert(0, str(here.parent / "e2e"))
+from wine_session import WineDesktop  # noqa: E402
 from shell_link_reader import APP_USER_MODEL, read_link  # noqa: E402
 
 APP_ID = "com.vornika.app"
@@ -48,35 +50,28 @@ OPTIONS: argparse.Namespace
 
 
 class WinePrefix:
-    """A 64-bit Wine prefix in `root`, run on `desktop`, that writes nothing outside the
-    desktop's home: no menu entries, no desktop files, no Mono or Gecko downloads."""
+    """The Wine prefix of a WineDesktop, with what installing asks of it: msiexec, the registry
+    and the paths on both sides."""
 
-    def __init__(self, desktop: DesktopSession, root: Path):
-        self.path = root / "prefix"
-        self.env = {**desktop.env, "WINEPREFIX": str(self.path), "WINEARCH": "win64",
-                    "WINEDEBUG": "-all",
-                    "WINEDLLOVERRIDES": "winemenubuilder.exe=d;mscoree=d;mshtml=d"}
+    def __init__(self, desktop: WineDesktop):
+        self.env = desktop.env
+        self.path = Path(desktop.env["WINEPREFIX"])
         self.log_dir = desktop.artifacts
         self.runs = 0
-        self.wineserver = str(Path(OPTIONS.wine).with_name("wineserver"))
-
-    def boot(self) -> None:
-        # One server for the whole test: a server that starts and boots anew for every command
-        # would cost seconds each time.
-        self.path.mkdir()
-        subprocess.run([self.wineserver, "--persistent"], env=self.env, check=True, timeout=30)
-        self.wine(["wineboot", "--init"], timeout=120)
+        # One server for the whole test: a server that starts anew for every command would cost
+        # seconds each time. The desktop's stop ends it.
+        subprocess.run(["wineserver", "--persistent"], env=self.env, check=True, timeout=30)
 
     def stop(self) -> None:
         """Ends every process of the prefix and its server, which then writes the registry."""
-        subprocess.run([self.wineserver, "--kill"], env=self.env, timeout=30)
-        subprocess.run([self.wineserver, "--wait"], env=self.env, timeout=60)
+        subprocess.run(["wineserver", "--kill"], env=self.env, timeout=30)
+        subprocess.run(["wineserver", "--wait"], env=self.env, timeout=60)
 
     def wine(self, args: list[str], timeout: float = 90) -> subprocess.CompletedProcess:
         # Files, not pipes: the prefix's background processes, which the first command starts,
         # inherit its output and live as long as the server, so a pipe would never close.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            result = subprocess.run([OPTIONS.wine, *args], env=self.env, stdin=subprocess.DEVNULL,
+            result = subprocess.run(["wine", *args], env=self.env, stdin=subprocess.DEVNULL,
                                     stdout=out, stderr=err, timeout=timeout)
             out.seek(0)
             err.seek(0)
@@ -162,12 +157,10 @@ def launch_condition_failed(log: str) -> bool:
 
 class InstallerTest(unittest.TestCase):
     def setUp(self):
-        self.desktop = DesktopSession(OPTIONS.artifacts, name="installer")
+        self.desktop = WineDesktop(OPTIONS.artifacts, name="installer")
         self.desktop.start()
         self.addCleanup(self.desktop.stop)
-        self.prefix = WinePrefix(self.desktop, self.desktop.home)
-        self.addCleanup(self.prefix.stop)
-        self.prefix.boot()
+        self.prefix = WinePrefix(self.desktop)
         user = getpass.getuser()
         appdata = self.prefix.path / "drive_c" / "users" / user / "AppData"
         self.install_dir = appdata / "Local" / "Programs" / "Vornika"
@@ -267,11 +260,9 @@ class InstallerTest(unittest.TestCase):
         # The program, started from the shortcut's target, ends as it does without the runtime.
         target = prefix.expand(link.environment_target)
         self.assertTrue(prefix.unix_path(target).is_file(), target)
-        program = self.desktop.start_program(
-            OPTIONS.wine, [target],
-            env={k: v for k, v in prefix.env.items() if k.startswith("WINE")})
+        program = self.desktop.start_windows_program(target)
         self.assertEqual(program.wait(timeout=90), 101, program.stderr())
-        self.assertIn("WebView2", program.stderr())
+        self.assertIn("the WebView2 runtime is not installed", program.stderr())
 
         self.step("same version again")
         # Another build of the same version, with the runtime installed for the machine.
@@ -302,7 +293,7 @@ class InstallerTest(unittest.TestCase):
 def main() -> None:
     global OPTIONS
     parser = argparse.ArgumentParser()
-    for name in ("--wine", "--version", "--msi", "--rebuilt-msi", "--lower-msi", "--older-msi"):
+    for name in ("--version", "--msi", "--rebuilt-msi", "--lower-msi", "--older-msi"):
         parser.add_argument(name, required=True)
     parser.add_argument("--artifacts", required=True, type=Path)
     OPTIONS, rest = parser.parse_known_args()
