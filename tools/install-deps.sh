@@ -11,6 +11,7 @@ build_packages=(
   librsvg2-bin optipng
   dpkg-dev
   fonts-noto-color-emoji
+  wixl
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
