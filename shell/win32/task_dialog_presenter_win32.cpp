@@ -12,18 +12,39 @@
 namespace vornika::shell_win32 {
 namespace {
 
-using TaskDialogIndirectFn = decltype(&TaskDialogIndirect);
-
 // Only version 6 of the common controls, which the program's manifest asks for, has task
 // dialogs; looked up at run time so that their absence is a dialog not shown, not a failed start.
-TaskDialogIndirectFn taskDialogIndirect() {
-    static const TaskDialogIndirectFn function = [] {
-        HMODULE module = LoadLibraryW(L"comctl32.dll");
-        FARPROC found = module ? GetProcAddress(module, "TaskDialogIndirect") : nullptr;
-        return reinterpret_cast<TaskDialogIndirectFn>(reinterpret_cast<void (*)()>(found));
-    }();
-    return function;
-}
+struct CommonControls {
+    decltype(&TaskDialogIndirect) taskDialogIndirect = nullptr;
+    decltype(&SetWindowSubclass) setWindowSubclass = nullptr;
+    decltype(&RemoveWindowSubclass) removeWindowSubclass = nullptr;
+    decltype(&DefSubclassProc) defSubclassProc = nullptr;
+
+    static const CommonControls& get() {
+        static const CommonControls loaded = [] {
+            CommonControls controls;
+            if (HMODULE module = LoadLibraryW(L"comctl32.dll")) {
+                controls.find(module, "TaskDialogIndirect", controls.taskDialogIndirect);
+                controls.find(module, "SetWindowSubclass", controls.setWindowSubclass);
+                controls.find(module, "RemoveWindowSubclass", controls.removeWindowSubclass);
+                controls.find(module, "DefSubclassProc", controls.defSubclassProc);
+            }
+            return controls;
+        }();
+        return loaded;
+    }
+
+    bool canSubclass() const {
+        return setWindowSubclass && removeWindowSubclass && defSubclassProc;
+    }
+
+private:
+    template <class Function>
+    static void find(HMODULE module, const char* name, Function& function) {
+        function =
+            reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+    }
+};
 
 PCWSTR iconFor(DialogIcon icon) {
     switch (icon) {
@@ -73,8 +94,24 @@ struct TaskDialogPresenter::Dialogs {
     std::size_t running = 0;
     bool closing = false;
 
+    // One dialog while it is shown, on its own thread.
+    struct Shown {
+        Dialogs* dialogs = nullptr;
+        bool buttonNotified = false;
+    };
+
     static HRESULT CALLBACK onEvent(HWND window, UINT event, WPARAM, LPARAM, LONG_PTR data) {
-        auto& self = *reinterpret_cast<Dialogs*>(data);
+        auto& shown = *reinterpret_cast<Shown*>(data);
+        const CommonControls& controls = CommonControls::get();
+        if (event == TDN_BUTTON_CLICKED) shown.buttonNotified = true;
+        if (event == TDN_CREATED && controls.canSubclass()) {
+            controls.setWindowSubclass(window, &cancelUnanswered, 0,
+                                       reinterpret_cast<DWORD_PTR>(&shown));
+        }
+        if (event == TDN_DESTROYED && controls.canSubclass()) {
+            controls.removeWindowSubclass(window, &cancelUnanswered, 0);
+        }
+        Dialogs& self = *shown.dialogs;
         std::lock_guard lock(self.mutex);
         if (event == TDN_CREATED) {
             self.open.insert(window);
@@ -85,13 +122,30 @@ struct TaskDialogPresenter::Dialogs {
         return S_OK;
     }
 
+    // Esc and the close box send IDCANCEL. A task dialog that may be cancelled answers it by
+    // notifying TDN_BUTTON_CLICKED and closing; Wine's (8.0) lets it pass unanswered when the
+    // dialog has no Cancel button, so a cancellation that nothing answered is carried out here.
+    static LRESULT CALLBACK cancelUnanswered(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+        const CommonControls& controls = CommonControls::get();
+        if (message != WM_COMMAND || LOWORD(wParam) != IDCANCEL) {
+            return controls.defSubclassProc(window, message, wParam, lParam);
+        }
+        auto& shown = *reinterpret_cast<Shown*>(data);
+        shown.buttonNotified = false;
+        const LRESULT result = controls.defSubclassProc(window, message, wParam, lParam);
+        if (!shown.buttonNotified) EndDialog(window, IDCANCEL);
+        return result;
+    }
+
     // On the dialog's own thread; returns once the user has closed it.
     bool show(const DialogSpec& details, HWND owner) {
-        const TaskDialogIndirectFn function = taskDialogIndirect();
+        const auto function = CommonControls::get().taskDialogIndirect;
         if (!function) return false;
         TaskDialogSetup setup(details, owner);
+        Shown shown{this};
         setup.config.pfCallback = &Dialogs::onEvent;
-        setup.config.lpCallbackData = reinterpret_cast<LONG_PTR>(this);
+        setup.config.lpCallbackData = reinterpret_cast<LONG_PTR>(&shown);
         int answer = 0;
         return SUCCEEDED(function(&setup.config, &answer, nullptr, nullptr)) &&
                buttonPressed(answer);
