@@ -6,6 +6,7 @@
 // After windows.h:
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,18 +191,27 @@ private:
 
     // The notification area says when the pointer comes, but not always when it goes: while it
     // is on the icon, its place is checked against the icon's.
-    void pollPointer() {
+    // Where the notification area shows the icon, when it says.
+    std::optional<RECT> iconArea() const {
         NOTIFYICONIDENTIFIER icon{};
         icon.cbSize = sizeof(icon);
         icon.hWnd = window_.get();
         icon.uID = kIconId;
         RECT area{};
+        if (FAILED(Shell_NotifyIconGetRect(&icon, &area))) return std::nullopt;
+        return area;
+    }
+
+    // The notification area says when the pointer comes, but not always when it goes: while it
+    // is on the icon, its place is checked against the icon's.
+    void pollPointer() {
+        const auto area = iconArea();
         POINT pointer{};
-        if (FAILED(Shell_NotifyIconGetRect(&icon, &area)) || !GetCursorPos(&pointer)) {
+        if (!area || !GetCursorPos(&pointer)) {
             KillTimer(window_.get(), kPointerTimer);  // only NIN_POPUPCLOSE can tell now
             return;
         }
-        if (PtInRect(&area, pointer)) return;
+        if (PtInRect(&*area, pointer)) return;
         KillTimer(window_.get(), kPointerTimer);
         deliver(messages_.onPointerGone());
     }
@@ -213,10 +223,24 @@ private:
         // press has just brought forward) gets it back when the menu closes.
         const HWND previous = GetForegroundWindow();
         SetForegroundWindow(window_.get());
+        // The menu keeps off the icon, so that the second press of a double click lands on the
+        // icon and not on an item of a menu pushed over it: it opens above the icon on a
+        // taskbar at the bottom of the screen, below it on one at the top. (Wine ignores the
+        // rectangle to keep off, so the side is chosen here as well.)
+        TPMPARAMS keepOff{};
+        keepOff.cbSize = sizeof(keepOff);
+        keepOff.rcExclude = iconArea().value_or(RECT{x, y, x + 1, y + 1});
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        GetMonitorInfoW(MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST), &monitor);
+        const bool upperHalf = y < (monitor.rcMonitor.top + monitor.rcMonitor.bottom) / 2;
+        const UINT vertical = upperHalf ? TPM_TOPALIGN : TPM_BOTTOMALIGN;
+        const int edge = upperHalf ? keepOff.rcExclude.bottom : keepOff.rcExclude.top;
         const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
         const int picked = TrackPopupMenuEx(
-            menu_.get(), align | TPM_BOTTOMALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
-            x, y, window_.get(), nullptr);
+            menu_.get(),
+            align | vertical | TPM_VERTICAL | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, x,
+            edge, window_.get(), &keepOff);
         // The documented way to make the next click outside the icon's menu work as it should.
         PostMessageW(window_.get(), WM_NULL, 0, 0);
         if (previous && previous != window_.get() && GetForegroundWindow() == window_.get()) {
