@@ -264,6 +264,12 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(program.wait(timeout=90), 101, program.stderr())
         self.assertIn("the WebView2 runtime is not installed", program.stderr())
 
+        # The web view's data folder, as a run with the runtime leaves it: upgrades and the
+        # removal leave it to the user.
+        web_data = self.install_dir.parent.parent / APP_ID / "EBWebView" / "Local State"
+        web_data.parent.mkdir(parents=True, exist_ok=True)
+        web_data.write_text("{}")
+
         self.step("same version again")
         # Another build of the same version, with the runtime installed for the machine.
         second = self.install_over(OPTIONS.rebuilt_msi, "same version again", WEBVIEW2_PER_MACHINE)
@@ -287,6 +293,7 @@ class InstallerTest(unittest.TestCase):
         status, _ = prefix.msiexec(*command[1:])
         self.assertEqual(status, 0, "the quiet uninstall failed")
         self.assert_nothing_installed("uninstall", {first, second, third, *older})
+        self.assertEqual(web_data.read_text(), "{}", "the web view's data did not stay")
         self.step("done")
 
 
