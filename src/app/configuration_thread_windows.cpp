@@ -16,14 +16,20 @@ struct Job {
     std::optional<AppContext> record;
 };
 
+void report(const char* what) {
+    std::fprintf(stderr, "fatal error at %s in the configuration thread: %s\n", __FILE__, what);
+    std::fflush(stderr);
+}
+
 DWORD WINAPI runJob(LPVOID raw) {
     auto* job = static_cast<Job*>(raw);
     SetThreadDescription(GetCurrentThread(), L"build-context");
     try {
         job->record.emplace((*job->build)());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "fatal error at %s in the configuration thread: %s\n", __FILE__,
-                     e.what());
+        report(e.what());
+    } catch (...) {
+        report("unknown error");
     }
     return 0;
 }

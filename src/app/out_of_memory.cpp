@@ -1,12 +1,11 @@
 // A failed allocation anywhere ends the process at once with one line on standard error; no
 // handler or clean-up runs after it. Linked into the program only.
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdlib>
-#include <limits>
 #include <new>
+
+#include "src/app/allocation_failure.hpp"
 
 namespace {
 
@@ -18,9 +17,7 @@ namespace {
     for (char c : tail) {
         if (c) *at++ = c;
     }
-    // write(2) needs no allocation and no stdio lock.
-    (void)!::write(STDERR_FILENO, line, static_cast<std::size_t>(at - line));
-    std::abort();
+    vornika::reportAllocationFailure(line, static_cast<std::size_t>(at - line));
 }
 
 void* allocate(std::size_t bytes) {
@@ -31,14 +28,13 @@ void* allocate(std::size_t bytes) {
 }
 
 void* allocateAligned(std::size_t bytes, std::align_val_t alignment) {
-    const auto align = static_cast<std::size_t>(alignment);
     if (bytes == 0) bytes = 1;
-    // aligned_alloc wants a multiple of the alignment; rounding up must not wrap around.
-    if (bytes > std::numeric_limits<std::size_t>::max() - (align - 1)) allocationFailed(bytes);
-    void* memory = std::aligned_alloc(align, (bytes + align - 1) / align * align);
+    void* memory = vornika::allocateAligned(bytes, static_cast<std::size_t>(alignment));
     if (!memory) allocationFailed(bytes);
     return memory;
 }
+
+void freeAligned(void* p) noexcept { vornika::freeAligned(p); }
 
 }  // namespace
 
@@ -50,7 +46,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { freeAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { freeAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { freeAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { freeAligned(p); }

@@ -4,8 +4,6 @@
 
 namespace vornika {
 
-std::optional<MemoryReading> parseMeminfo(std::string_view) { return std::nullopt; }
-
 MemoryReading readPhysicalMemory() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof(status);

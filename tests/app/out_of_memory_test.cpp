@@ -22,6 +22,13 @@ std::size_t opaque(std::size_t bytes) {
     return hidden;
 }
 
+// abort() on POSIX systems; on Windows the process is terminated with abort()'s status, 3.
+#ifdef _WIN32
+const auto abnormalEnd = ::testing::ExitedWithCode(3);
+#else
+const auto abnormalEnd = ::testing::KilledBySignal(SIGABRT);
+#endif
+
 struct Case {
     const char* what;
     void (*allocate)();
@@ -41,8 +48,8 @@ TEST(OutOfMemoryDeathTest, EachAllocationFormWritesTheByteCountAndAbortsAtOnce) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // The report is the last thing written; abort() skips every exit handler.
-        EXPECT_EXIT(c.allocate(), ::testing::KilledBySignal(SIGABRT),
+        // The report is the last thing written; no exit handler runs.
+        EXPECT_EXIT(c.allocate(), abnormalEnd,
                     "memory allocation of " + c.report + " bytes failed\n$");
     }
 }

@@ -1,13 +1,13 @@
-#include <pthread.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "src/app/app_builder.hpp"
 #include "src/app/configuration_thread.hpp"
 #include "support/fatal.hpp"
+#include "tests/app/thread_facts.hpp"
 
 namespace vornika {
 namespace {
@@ -49,17 +49,12 @@ TEST(AppBuilder, MakesNothingUntilTheRecordExistsThenKeepsTheOrder) {
 }
 
 TEST(ConfigurationThread, BuildsTheRecordOnANamedThreadWithAnEightMebibyteStack) {
-    std::size_t stack = 0;
-    char name[32] = {};
+    ThreadFacts facts;
     bool otherThread = false;
-    const pthread_t caller = pthread_self();
+    const std::thread::id caller = std::this_thread::get_id();
     const auto built = buildOnConfigurationThread([&] {
-        pthread_attr_t attributes;
-        pthread_getattr_np(pthread_self(), &attributes);
-        pthread_attr_getstacksize(&attributes, &stack);
-        pthread_attr_destroy(&attributes);
-        pthread_getname_np(pthread_self(), name, sizeof name);
-        otherThread = !pthread_equal(caller, pthread_self());
+        facts = currentThreadFacts();
+        otherThread = std::this_thread::get_id() != caller;
         AppContext context;
         context.config.identifier = "built";
         return context;
@@ -67,9 +62,9 @@ TEST(ConfigurationThread, BuildsTheRecordOnANamedThreadWithAnEightMebibyteStack)
     ASSERT_TRUE(built.ok());
     EXPECT_EQ(built->config.identifier, "built");
     EXPECT_TRUE(otherThread);
-    EXPECT_GE(stack, kConfigurationStackBytes);
-    EXPECT_LT(stack, kConfigurationStackBytes + 1024 * 1024);
-    EXPECT_STREQ(name, "build-context");
+    EXPECT_GE(facts.stackBytes, kConfigurationStackBytes);
+    EXPECT_LT(facts.stackBytes, kConfigurationStackBytes + 1024 * 1024);
+    EXPECT_EQ(facts.name, "build-context");
 }
 
 TEST(ConfigurationThread, AFailedBuildReportsOnItsOwnAndGivesAnError) {

@@ -13,11 +13,11 @@ TEST(UsedMemory, TruncatesEachFigureBeforeSubtracting) {
     const Case cases[] = {
         {17'179'869'184, 8'589'934'592, "8589935"},
         {2'000, 999, "2"},
-        {0, 0, "0"},                        // a failed reading
+        {0, 0, "0"},  // a failed reading
         {999, 0, "0"},
         {1'000, 1'000, "0"},
         {UINT64_MAX, 0, "18446744073709551"},
-        {1'000, 5'000, "0"},                // a broken reading never wraps around
+        {1'000, 5'000, "0"},  // a broken reading never wraps around
     };
     for (const auto& c : cases) {
         EXPECT_EQ(usedMemoryKilobytes({c.total, c.available}), c.used)
@@ -35,8 +35,9 @@ TEST(HandleCommand, ClaimsOnlyTheExactNameAndAnswersAJsonString) {
     const auto withArgs = handleCommand("get_system_memory", {{"x", 1}}, fixedReading);
     EXPECT_EQ(withArgs, answer);
 
-    for (const char* other : {"Get_System_Memory", "get_system_memory ", " get_system_memory",
-                              "get_system", "get_system_memory_x", "", "plugin:get_system_memory"}) {
+    for (const char* other :
+         {"Get_System_Memory", "get_system_memory ", " get_system_memory", "get_system",
+          "get_system_memory_x", "", "plugin:get_system_memory"}) {
         EXPECT_FALSE(handleCommand(other, {}, fixedReading).has_value()) << "'" << other << "'";
     }
 }
@@ -65,9 +66,9 @@ TEST(ParseMeminfo, ReadsTotalAndAvailableInBytes) {
 }
 
 TEST(ParseMeminfo, RefusesTextsWithoutBothFigures) {
-    for (const char* text : {"", "MemTotal: 10 kB\n", "MemAvailable: 10 kB\n",
-                             "MemTotal: x kB\nMemAvailable: 1 kB\n",
-                             "XMemTotal: 10 kB\nMemAvailable: 1 kB\n"}) {
+    for (const char* text :
+         {"", "MemTotal: 10 kB\n", "MemAvailable: 10 kB\n", "MemTotal: x kB\nMemAvailable: 1 kB\n",
+          "XMemTotal: 10 kB\nMemAvailable: 1 kB\n"}) {
         EXPECT_FALSE(parseMeminfo(text).has_value()) << text;
     }
 }
