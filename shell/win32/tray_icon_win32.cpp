@@ -93,7 +93,9 @@ public:
         if (!window_) return Error{"the tray icon's window could not be created"};
         // An elevated program still hears Explorer's broadcast.
         ChangeWindowMessageFilterEx(window_.get(), taskbarCreatedMessage(), MSGFLT_ALLOW, nullptr);
-        if (!add()) return Error{"the notification area did not take the icon"};
+        // A notification area that is not there yet (Explorer still starting, or restarting)
+        // announces itself with TaskbarCreated, and the icon is added then.
+        add();
         return success();
     }
 
@@ -106,16 +108,15 @@ private:
         return data;
     }
 
-    bool add() {
+    void add() {
         NOTIFYICONDATAW data = iconData();
         data.uFlags = NIF_MESSAGE | NIF_ICON;  // no tooltip, as the icon has no title
         data.uCallbackMessage = kCallbackMessage;
         data.hIcon = icon_.get();
         added_ = Shell_NotifyIconW(NIM_ADD, &data);
-        if (!added_) return false;
+        if (!added_) return;
         data.uVersion = NOTIFYICON_VERSION_4;
         Shell_NotifyIconW(NIM_SETVERSION, &data);
-        return true;
     }
 
     Result<UniqueMenu> makeMenu(const Menu& menu) {
@@ -189,8 +190,6 @@ private:
         for (const TrayEvent& event : reaction.events) spec_.onPointer(event);
     }
 
-    // The notification area says when the pointer comes, but not always when it goes: while it
-    // is on the icon, its place is checked against the icon's.
     // Where the notification area shows the icon, when it says.
     std::optional<RECT> iconArea() const {
         NOTIFYICONIDENTIFIER icon{};
