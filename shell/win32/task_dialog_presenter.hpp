@@ -37,7 +37,7 @@ bool buttonPressed(int answer);
 class TaskDialogPresenter final : public DialogPresenter {
 public:
     TaskDialogPresenter();
-    // Closes the dialogs still open (as if with Esc) and waits a little for their threads.
+    // Closes the dialogs still open, as if with Esc.
     ~TaskDialogPresenter() override;
     TaskDialogPresenter(const TaskDialogPresenter&) = delete;
     TaskDialogPresenter& operator=(const TaskDialogPresenter&) = delete;

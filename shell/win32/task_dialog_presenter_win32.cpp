@@ -1,5 +1,3 @@
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -58,8 +56,6 @@ PCWSTR iconFor(DialogIcon icon) {
     return TD_INFORMATION_ICON;
 }
 
-constexpr auto kClosingGrace = std::chrono::seconds(2);
-
 }  // namespace
 
 TaskDialogSetup::TaskDialogSetup(const DialogSpec& details, HWND owner)
@@ -86,12 +82,10 @@ TaskDialogSetup::TaskDialogSetup(const DialogSpec& details, HWND owner)
 bool buttonPressed(int answer) { return answer == IDOK || answer == kCaptionedButtonId; }
 
 // What the presenter and its dialogs' threads share: the open dialogs, so that the presenter can
-// close them when it goes, and how many threads are still running.
+// close them when it goes.
 struct TaskDialogPresenter::Dialogs {
     std::mutex mutex;
-    std::condition_variable allClosed;
     std::set<HWND> open;
-    std::size_t running = 0;
     bool closing = false;
 
     // One dialog while it is shown, on its own thread.
@@ -150,22 +144,16 @@ struct TaskDialogPresenter::Dialogs {
         return SUCCEEDED(function(&setup.config, &answer, nullptr, nullptr)) &&
                buttonPressed(answer);
     }
-
-    void finished() {
-        std::lock_guard lock(mutex);
-        --running;
-        allClosed.notify_all();
-    }
 };
 
 TaskDialogPresenter::TaskDialogPresenter() : dialogs_(std::make_shared<Dialogs>()) {}
 
 TaskDialogPresenter::~TaskDialogPresenter() {
-    std::unique_lock lock(dialogs_->mutex);
+    // Not waited for: a dialog's thread may need the main thread (which destroys the presenter)
+    // to re-enable the owner window as the dialog closes. Each thread holds what it uses.
+    std::lock_guard lock(dialogs_->mutex);
     dialogs_->closing = true;
     for (HWND window : dialogs_->open) PostMessageW(window, WM_CLOSE, 0, 0);
-    // A thread that outlives the wait still holds the shared state and ends on its own.
-    dialogs_->allClosed.wait_for(lock, kClosingGrace, [&] { return dialogs_->running == 0; });
 }
 
 void TaskDialogPresenter::present(DialogSpec details, std::optional<WindowHandle> owner,
@@ -174,16 +162,12 @@ void TaskDialogPresenter::present(DialogSpec details, std::optional<WindowHandle
     {
         std::lock_guard lock(dialogs_->mutex);
         if (dialogs_->closing) return done(false);
-        ++dialogs_->running;
     }
     try {
         std::thread([dialogs = dialogs_, details = std::move(details), ownerWindow, done] {
-            const bool pressed = dialogs->show(details, ownerWindow);
-            done(pressed);
-            dialogs->finished();
+            done(dialogs->show(details, ownerWindow));
         }).detach();
     } catch (const std::system_error&) {
-        dialogs_->finished();
         done(false);
     }
 }
