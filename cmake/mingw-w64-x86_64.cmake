@@ -20,5 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # winpthread DLLs beside the program.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# The windows preset builds at -O2: at -O3 GCC 12 warns of overlapping copies inside std::string
+# that cannot happen (-Wrestrict false positives), and its warnings are errors there.
+
 # Wine for test programs and anything else the build runs on its own outputs.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/windows/wine-run.sh ${CMAKE_BINARY_DIR}/wine)
