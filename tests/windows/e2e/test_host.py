@@ -9,6 +9,7 @@ and logs each reply on standard error."""
 import json
 import re
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -63,32 +64,52 @@ class HostTest(unittest.TestCase):
                    f"{title!r} to close")
 
     def menus(self):
-        return self.desktop.popup_menus(self.program.pid)
+        """The program's open pop-up menus: Wine maps a TrackPopupMenu menu as an
+        override-redirect window of the program's."""
+        found = []
+        for line in self.desktop.x(["xwininfo", "-root", "-children"]).splitlines():
+            if "vornika" not in line or not line.strip().startswith("0x"):
+                continue
+            window = int(line.split()[0], 16)
+            try:
+                info = self.desktop.window_info(window)
+            except AssertionError:
+                continue
+            if info.get("Override Redirect State") == "yes" and info.get(
+                    "Map State") == "IsViewable" and window != self.window:
+                found.append(window)
+        return found
 
     def icons(self):
         """The program's icon and the shell's, told apart by which one opens a menu. Wine's
-        explorer.exe holds both in the tray, so they are not the program's own windows."""
+        explorer.exe holds both in the tray, so they are not the program's own windows. For a
+        few seconds after docking them, Wine passes no pointer event on to them (its systray
+        trace shows no mouse message), so the presses are repeated until one opens a menu."""
         icons = self.desktop.wait_for_tray_icons(2, timeout=30)
-        for icon in icons:
-            self.desktop.click(*icon.centre, button=3)
-            try:
-                wait_until(self.menus, 3, "a menu")
-            except AssertionError:
-                continue
-            self.desktop.key("Escape")
-            wait_until(lambda: not self.menus(), 5, "the menu to close")
-            return icon, next(other for other in icons if other != icon)
-        self.fail("no tray icon of the program opens a menu")
+
+        def press_each():
+            for icon in icons:
+                self.desktop.click_held(*icon.centre, button=3)
+                try:
+                    wait_until(self.menus, 1, "a menu")
+                except AssertionError:
+                    continue
+                return icon
+            return None
+        icon = wait_until(press_each, 30, "a tray icon of the program to open a menu")
+        self.desktop.key("Escape")
+        wait_until(lambda: not self.menus(), 5, "the menu to close")
+        return icon, next(other for other in icons if other != icon)
 
     def choose(self, icon, item):
-        self.desktop.click(*icon.centre, button=3)
+        self.desktop.click_held(*icon.centre, button=3)
         wait_until(self.menus, 5, "the tray menu")
         self.desktop.key(*(["Down"] * (MENU.index(item) + 1)), "Return")
         wait_until(lambda: not self.menus(), 5, f"the menu to close after {item!r}")
 
     def click_icon(self, icon):
         """A left click; its press opens the menu as well, which is closed again."""
-        self.desktop.click(*icon.centre, button=1)
+        self.desktop.click_held(*icon.centre, button=1)
         wait_until(self.menus, 5, "the menu of the left press")
         self.desktop.key("Escape")
         wait_until(lambda: not self.menus(), 5, "the menu to close")
@@ -103,26 +124,34 @@ class HostTest(unittest.TestCase):
 
     # -- tests -----------------------------------------------------------------------------
 
-    def test_requests_dialogs_tray_and_closing_the_window(self):
+    def test_requests_dialogs_and_closing_the_window(self):
         desktop = self.desktop
         self.assertEqual(desktop.client_size(self.window), (800, 600))
 
-        # The completion dialog opens after the notification has been answered: that answer
-        # came at once, with no toast service to show it.
+        # The completion dialog opens only after the notification has been answered: that
+        # answer came at once, with no toast service to show it.
         self.answer_dialog("Timer", "Return")
         self.answer_dialog("Invalid Timer", "Escape")
-        replies = self.wait_for_reply("foreign-page") and self.replies()
+        self.wait_for_reply("foreign-page")
+        replies = self.replies()
         self.assertEqual(replies["permission"], (200, '"granted"'))
         status, memory = replies["memory"]
         self.assertEqual(status, 200)
-        self.assertGreater(json.loads(memory), 0)
+        self.assertGreater(int(json.loads(memory)), 0)
         self.assertEqual(replies["notify"], (200, "null"))
         self.assertEqual(replies["completion-dialog"], (200, "true"))
         self.assertEqual(replies["warning-dialog"], (200, "false"))
         self.assertEqual(replies["foreign-page"],
                          (400, "Command get_system_memory not allowed by ACL"))
 
-        icon, _ = self.icons()
+        desktop.close_window(self.window)
+        self.assertEqual(self.program.wait(timeout=20), 0)
+
+    def test_tray_menu_click_and_quit(self):
+        desktop = self.desktop
+        self.answer_dialog("Timer", "Return")
+        self.answer_dialog("Invalid Timer", "Escape")
+        icon, shell_icon = self.icons()
         self.choose(icon, "hide")
         self.wait_for_hidden()
         self.choose(icon, "show")  # the right press shows it as well; "Show" keeps it
@@ -141,19 +170,14 @@ class HostTest(unittest.TestCase):
         self.wait_for_shown((600, 400))
         desktop.screenshot("windows-host-after-click")
 
-        desktop.close_window(self.window)
-        self.assertEqual(self.program.wait(timeout=20), 0)
-
-    def test_quit_while_hidden_ends_with_0(self):
-        self.answer_dialog("Timer", "Return")
-        self.answer_dialog("Invalid Timer", "Escape")
-        icon, shell_icon = self.icons()
+        # The shell's own icon has no menu and does nothing; "Quit" ends the program while
+        # the window is hidden.
         self.choose(icon, "hide")
         self.wait_for_hidden()
-        # The shell's own icon has no menu and does nothing.
-        self.desktop.click(*shell_icon.centre, button=1)
+        desktop.click_held(*shell_icon.centre, button=1)
+        time.sleep(1)  # time for a menu or the window to show, if either would
         self.assertEqual(self.menus(), [])
-        self.assertFalse(self.desktop.is_viewable(self.window))
+        self.assertFalse(desktop.is_viewable(self.window))
         self.choose(icon, "quit")
         self.assertEqual(self.program.wait(timeout=20), 0)
 
