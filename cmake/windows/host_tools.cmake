@@ -15,5 +15,7 @@ ExternalProject_Add(vornika_host_tools
   USES_TERMINAL_BUILD ON)
 foreach(tool ${host_tool_names})
   add_executable(${tool} IMPORTED GLOBAL)
-  set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${host_tools}/${tool})
+  # They run on the build machine as they are, not under Wine.
+  set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${host_tools}/${tool}
+    CROSSCOMPILING_EMULATOR "")
 endforeach()

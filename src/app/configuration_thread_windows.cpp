@@ -16,6 +16,17 @@ struct Job {
     std::optional<AppContext> record;
 };
 
+// MinGW's headers lack SetThreadDescription (Windows 10 version 1607 on): it is looked up, and the
+// thread stays unnamed where it is missing.
+void nameThisThread(const wchar_t* name) {
+    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const FARPROC found = kernel ? GetProcAddress(kernel, "SetThreadDescription") : nullptr;
+    if (!found) return;
+    // Through void(*)() as the one cast between function pointer types that GCC does not flag.
+    reinterpret_cast<SetDescription>(reinterpret_cast<void (*)()>(found))(GetCurrentThread(), name);
+}
+
 void report(const char* what) {
     std::fprintf(stderr, "fatal error at %s in the configuration thread: %s\n", __FILE__, what);
     std::fflush(stderr);
@@ -23,7 +34,7 @@ void report(const char* what) {
 
 DWORD WINAPI runJob(LPVOID raw) {
     auto* job = static_cast<Job*>(raw);
-    SetThreadDescription(GetCurrentThread(), L"build-context");
+    nameThisThread(L"build-context");
     try {
         job->record.emplace((*job->build)());
     } catch (const std::exception& e) {

@@ -76,9 +76,16 @@ TEST(ConfigurationThread, AFailedBuildReportsOnItsOwnAndGivesAnError) {
     EXPECT_NE(written.find("configuration thread: no record today"), std::string::npos) << written;
 }
 
+// GoogleTest's own regular expressions (on Windows) know \d but no brackets; POSIX ones the reverse.
+#ifdef GTEST_USES_SIMPLE_RE
+#define DIGITS "\\d+"
+#else
+#define DIGITS "[0-9]+"
+#endif
+
 TEST(FatalDeathTest, ReportsThePlaceAndEndsWithStatus101) {
     EXPECT_EXIT(fatal("the sky fell"), ::testing::ExitedWithCode(101),
-                "fatal error at .*startup_test.cpp:[0-9]+ in .*: the sky fell");
+                "fatal error at .*startup_test.cpp:" DIGITS " in .*: the sky fell");
 }
 
 }  // namespace
