@@ -5,6 +5,9 @@
 set -eu
 folder=$1
 shift
+# A program of the build machine (an interpreter running a test script, a build tool) runs as it
+# is: CMake hands imported programs to the emulator as well.
+if [ "$(head -c 2 "$1" 2>/dev/null)" != "MZ" ]; then exec "$@"; fi
 mkdir -p "$folder/home"
 export HOME="$folder/home"
 export XDG_CONFIG_HOME="$folder/home/.config" XDG_CACHE_HOME="$folder/home/.cache"
