@@ -47,9 +47,15 @@ Status startMainThreadQueue() {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kClassName;
     RegisterClassExW(&windowClass);
-    queue().window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                     windowClass.hInstance, nullptr);
-    if (!queue().window) return Error{"the main thread's message window could not be created"};
+    HWND window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  windowClass.hInstance, nullptr);
+    if (!window) return Error{"the main thread's message window could not be created"};
+    std::lock_guard lock(queue().mutex);
+    queue().window = window;
+    // Calls posted before the window existed get their messages now.
+    for (std::size_t i = 0; i < queue().calls.size(); ++i) {
+        PostMessageW(window, kRunPosted, 0, 0);
+    }
     return success();
 }
 
