@@ -13,7 +13,7 @@
 
 #include "config/app_context.hpp"
 #include "fuzz/fuzz_checks.hpp"
-#include "shell/wx/tray_sni_protocol.hpp"
+#include "shell/gtk/tray_sni_protocol.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/wx/tray_menu.hpp"
+#include "shell/gtk/tray_menu.hpp"
 
 #include <wx/accel.h>
 

@@ -12,7 +12,7 @@
 
 #include "documents/resource_bundle.hpp"
 #include "shell/service.hpp"
-#include "shell/wx/web_engine.hpp"
+#include "shell/gtk/web_engine.hpp"
 #include "support/result.hpp"
 
 namespace vornika::shell_wx {

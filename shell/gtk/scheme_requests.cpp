@@ -1,4 +1,4 @@
-#include "shell/wx/scheme_requests.hpp"
+#include "shell/gtk/scheme_requests.hpp"
 
 #include <wx/app.h>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "shell/wx/tray_backends.hpp"
+#include "shell/gtk/tray_backends.hpp"
 // Last: Xlib defines Status as a macro, and the program's headers use that name.
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/wx/tray_icon.hpp"
+#include "shell/gtk/tray_icon.hpp"
 #include "support/result.hpp"
 
 namespace vornika::shell_wx {

@@ -1,4 +1,4 @@
-#include "shell/wx/shell_window.hpp"
+#include "shell/gtk/shell_window.hpp"
 
 #include <wx/math.h>
 

@@ -1,4 +1,4 @@
-#include "shell/wx/wx_desktop_shell.hpp"
+#include "shell/gtk/wx_desktop_shell.hpp"
 
 #include <wx/app.h>
 
@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "shell/document_origin.hpp"
-#include "shell/wx/bridge_script.hpp"
-#include "shell/wx/image_conversion.hpp"
-#include "shell/wx/native_display.hpp"
-#include "shell/wx/scheme_requests.hpp"
-#include "shell/wx/shell_window.hpp"
-#include "shell/wx/tray_menu.hpp"
+#include "shell/gtk/bridge_script.hpp"
+#include "shell/gtk/image_conversion.hpp"
+#include "shell/gtk/native_display.hpp"
+#include "shell/gtk/scheme_requests.hpp"
+#include "shell/gtk/shell_window.hpp"
+#include "shell/gtk/tray_menu.hpp"
 #include "support/fatal.hpp"
 
 namespace vornika::shell_wx {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "config/app_config.hpp"
-#include "shell/wx/web_engine.hpp"
+#include "shell/gtk/web_engine.hpp"
 #include "support/result.hpp"
 
 namespace vornika::shell_wx {

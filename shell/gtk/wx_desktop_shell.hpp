@@ -15,8 +15,8 @@
 #include "shell/desktop_shell.hpp"
 #include "shell/registrations.hpp"
 #include "shell/request_channel.hpp"
-#include "shell/wx/tray_icon.hpp"
-#include "shell/wx/web_engine.hpp"
+#include "shell/gtk/tray_icon.hpp"
+#include "shell/gtk/web_engine.hpp"
 
 namespace vornika::shell_wx {
 

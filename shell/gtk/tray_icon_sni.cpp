@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/wx/tray_backends.hpp"
-#include "shell/wx/tray_sni_protocol.hpp"
+#include "shell/gtk/tray_backends.hpp"
+#include "shell/gtk/tray_sni_protocol.hpp"
 
 namespace vornika::shell_wx {
 namespace {

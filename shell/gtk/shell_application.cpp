@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "shell/wx/native_display.hpp"
-#include "shell/wx/wx_desktop_shell.hpp"
+#include "shell/gtk/native_display.hpp"
+#include "shell/gtk/wx_desktop_shell.hpp"
 
 namespace vornika {
 namespace {

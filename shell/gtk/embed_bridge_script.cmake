@@ -10,7 +10,7 @@ if(INPUT)
   string(REGEX REPLACE "(([^,]*,){16})" "\\1\n    " bytes "${bytes}")
 endif()
 set(content "// Generated from ${INPUT} by embed_bridge_script.cmake; do not edit.
-#include \"shell/wx/bridge_script.hpp\"
+#include \"shell/gtk/bridge_script.hpp\"
 
 namespace vornika::shell_wx {
 namespace {

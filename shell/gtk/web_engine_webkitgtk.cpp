@@ -10,8 +10,8 @@
 #include <memory>
 #include <utility>
 
-#include "shell/wx/address_rules.hpp"
-#include "shell/wx/web_engine.hpp"
+#include "shell/gtk/address_rules.hpp"
+#include "shell/gtk/web_engine.hpp"
 
 namespace vornika::shell_wx {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtk/gtk.h>
 
-#include "shell/wx/native_display.hpp"
+#include "shell/gtk/native_display.hpp"
 
 namespace vornika::shell_wx {
 

@@ -1,4 +1,4 @@
-#include "shell/wx/image_conversion.hpp"
+#include "shell/gtk/image_conversion.hpp"
 
 #include <wx/bitmap.h>
 #include <wx/image.h>

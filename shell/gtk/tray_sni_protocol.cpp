@@ -1,4 +1,4 @@
-#include "shell/wx/tray_sni_protocol.hpp"
+#include "shell/gtk/tray_sni_protocol.hpp"
 
 #include <algorithm>
 #include <array>
