@@ -19,7 +19,7 @@ namespace {
 
 using namespace vornika;
 using fuzzing::require;
-namespace sni = shell_wx::sni;
+namespace sni = shell_gtk::sni;
 
 struct VariantDeleter {
     void operator()(GVariant* value) const { g_variant_unref(value); }

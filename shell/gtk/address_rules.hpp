@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 // True for `origin` itself and for addresses of documents under it. "vornika://localhost.evil",
 // "vornika://localhost@evil" and "vornika://localhost:1" are other origins.
@@ -14,4 +14,4 @@ inline bool isUnderOrigin(std::string_view address, std::string_view origin) {
     return next == '/' || next == '?' || next == '#';
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

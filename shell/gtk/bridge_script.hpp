@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 extern const std::string_view kBridgeScript;
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

@@ -12,7 +12,7 @@ endif()
 set(content "// Generated from ${INPUT} by embed_bridge_script.cmake; do not edit.
 #include \"shell/gtk/bridge_script.hpp\"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 namespace {
 constexpr char kBytes[] = {
     ${bytes}'\\0'};
@@ -20,7 +20,7 @@ constexpr char kBytes[] = {
 
 const std::string_view kBridgeScript{kBytes, ${size}};
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk
 ")
 file(WRITE "${OUTPUT}.tmp" "${content}")
 # Same text, same file: nothing that includes it rebuilds.

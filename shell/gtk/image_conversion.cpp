@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 Result<wxIcon> toIcon(const RgbaImage& image) {
     const std::size_t count = std::size_t{image.width} * image.height;
@@ -29,4 +29,4 @@ Result<wxIcon> toIcon(const RgbaImage& image) {
     return icon;
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

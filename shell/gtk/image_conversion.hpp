@@ -6,9 +6,9 @@
 #include "config/rgba_image.hpp"
 #include "support/result.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 // Fails when the image is empty or its pixel count does not match its size.
 Result<wxIcon> toIcon(const RgbaImage& image);
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

@@ -1,7 +1,7 @@
 #pragma once
 // What the shell needs from the windowing system beyond the toolkit.
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 // Once, before the toolkit opens the display. The program draws everything with the CPU, so the
 // display connection starts no OpenGL: a GL driver only loaded to choose the window's colour
@@ -12,4 +12,4 @@ void prepareNativeDisplay();
 // right before the process ends really leave the screen.
 void flushNativeDisplay();
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

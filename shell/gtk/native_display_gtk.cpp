@@ -2,7 +2,7 @@
 
 #include "shell/gtk/native_display.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 void prepareNativeDisplay() { g_setenv("GDK_GL", "disable", TRUE); }
 
@@ -10,4 +10,4 @@ void flushNativeDisplay() {
     if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

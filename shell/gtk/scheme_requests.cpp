@@ -7,7 +7,7 @@
 
 #include "documents/resolve_document.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 bool isChannelRequest(std::string_view method, std::string_view address, std::string_view origin) {
     if (method != "POST" || !address.starts_with(origin)) return false;
@@ -50,4 +50,4 @@ ReplyFn replyOnMainThread(SchemeRequest request) {
     };
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

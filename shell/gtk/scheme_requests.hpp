@@ -15,7 +15,7 @@
 #include "shell/gtk/web_engine.hpp"
 #include "support/result.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 inline constexpr std::string_view kRequestPath = "/__vornika/request";
 
@@ -29,4 +29,4 @@ WebResponse channelResponse(const Result<nlohmann::json>& reply);
 // A reply function that may be called from any thread; it answers `request` on the main thread.
 ReplyFn replyOnMainThread(SchemeRequest request);
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

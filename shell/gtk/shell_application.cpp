@@ -55,7 +55,7 @@ public:
 
 private:
     Registrations registrations_;  // before shell_, which keeps a reference to it
-    shell_wx::WxDesktopShell shell_;
+    shell_gtk::WxDesktopShell shell_;
 };
 
 }  // namespace
@@ -68,7 +68,7 @@ Result<std::unique_ptr<ShellApplication>> buildShell(Registrations registrations
     static char* argv[] = {name, nullptr};
     // The toolkit takes ownership of its application object.
     wxApp::SetInstance(new ToolkitApp);
-    shell_wx::prepareNativeDisplay();
+    shell_gtk::prepareNativeDisplay();
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         return Error{"the windowing toolkit could not start (is there a display?)"};
     }

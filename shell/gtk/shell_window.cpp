@@ -2,7 +2,7 @@
 
 #include <wx/math.h>
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 namespace {
 
 long frameStyle(const WindowEntry& entry) {
@@ -68,4 +68,4 @@ Result<ShellWindow> createShellWindow(const WindowEntry& entry, const std::optio
     return ShellWindow{frame, view};
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

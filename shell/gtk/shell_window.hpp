@@ -12,7 +12,7 @@
 #include "shell/gtk/web_engine.hpp"
 #include "support/result.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 // Both are owned by the toolkit: the frame by the list of top-level windows, the view by the
 // frame. They live until the user closes the window.
@@ -27,4 +27,4 @@ Result<ShellWindow> createShellWindow(const WindowEntry& entry, const std::optio
 // The window's content area at `width` x `height` logical units, scaled by the display.
 void setContentSize(wxFrame& frame, double width, double height);
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

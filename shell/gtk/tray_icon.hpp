@@ -14,7 +14,7 @@
 
 class wxMenu;
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 // The kind, button and button state of a TrayEvent; the shell fills in the icon's id.
 using TrayPointerFn = std::function<void(const TrayEvent&)>;
@@ -39,4 +39,4 @@ struct NativeTrayIconSpec {
 
 Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec details);
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

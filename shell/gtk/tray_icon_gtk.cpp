@@ -16,7 +16,7 @@
 // GtkStatusIcon is deprecated because Wayland has no such tray; X11 trays speak exactly this.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 namespace {
 
 std::optional<MouseButton> buttonOf(guint button) {
@@ -180,4 +180,4 @@ Result<std::unique_ptr<NativeTrayIcon>> createXembedTrayIcon(NativeTrayIconSpec 
     return std::unique_ptr<NativeTrayIcon>(std::make_unique<GtkTrayIcon>(std::move(details)));
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

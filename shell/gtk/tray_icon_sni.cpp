@@ -16,7 +16,7 @@
 #include "shell/gtk/tray_backends.hpp"
 #include "shell/gtk/tray_sni_protocol.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 namespace {
 
 constexpr char kWatcherName[] = "org.kde.StatusNotifierWatcher";
@@ -296,4 +296,4 @@ SessionBusState probeSessionBus() {
     return {true, owned != FALSE};
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

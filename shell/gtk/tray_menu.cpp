@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 namespace {
 
 // Above the toolkit's stock ids, so no item turns into a stock item with its own label or icon.
@@ -46,4 +46,4 @@ std::unique_ptr<wxMenu> buildMenu(const Menu& menu,
     return built;
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

@@ -9,7 +9,7 @@
 
 #include "shell/desktop_shell.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 // `onSelect` gets the id of the item the user picks.
 std::unique_ptr<wxMenu> buildMenu(const Menu& menu,
@@ -21,4 +21,4 @@ wxString menuLabel(const std::string& label);
 // True when the toolkit understands `accelerator` ("Ctrl+Q", "Alt+F4", ...).
 bool isValidAccelerator(const std::string& accelerator);
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace vornika::shell_wx::sni {
+namespace vornika::shell_gtk::sni {
 namespace {
 
 Pixmap toArgb(std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba) {
@@ -196,4 +196,4 @@ std::string menuLabel(std::string_view label) {
     return text;
 }
 
-}  // namespace vornika::shell_wx::sni
+}  // namespace vornika::shell_gtk::sni

@@ -14,7 +14,7 @@
 #include "config/rgba_image.hpp"
 #include "shell/desktop_shell.hpp"
 
-namespace vornika::shell_wx::sni {
+namespace vornika::shell_gtk::sni {
 
 // ARGB32, each pixel's four bytes in network byte order (A, R, G, B), not premultiplied.
 struct Pixmap {
@@ -66,4 +66,4 @@ private:
 // A menu label for the menu protocol, in which "_" marks a mnemonic.
 std::string menuLabel(std::string_view label);
 
-}  // namespace vornika::shell_wx::sni
+}  // namespace vornika::shell_gtk::sni

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 // The engine's own view object, as the web view control hands it out (GetNativeBackend).
 using NativeView = void*;
@@ -74,4 +74,4 @@ void configureWebView(NativeView view, const ViewSettings& settings);
 
 std::string currentAddress(NativeView view);
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

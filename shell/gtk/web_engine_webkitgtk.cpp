@@ -13,7 +13,7 @@
 #include "shell/gtk/address_rules.hpp"
 #include "shell/gtk/web_engine.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 namespace {
 
 WebKitURISchemeRequest* native(void* request) {
@@ -298,4 +298,4 @@ std::string currentAddress(NativeView view) {
     return uri ? uri : "";
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

@@ -16,7 +16,7 @@
 #include "shell/gtk/tray_menu.hpp"
 #include "support/fatal.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 namespace {
 
 constexpr char kConfiguredTrayId[] = "main";
@@ -280,4 +280,4 @@ RequestSource WxDesktopShell::sourceOf(NativeView view, const std::optional<std:
     return source;
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

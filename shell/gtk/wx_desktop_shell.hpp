@@ -18,7 +18,7 @@
 #include "shell/gtk/tray_icon.hpp"
 #include "shell/gtk/web_engine.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 // WindowHandle.id is the wxWindowID of the window's frame (sign-extended), so other code finds
 // the frame with wxWindow::FindWindowById(toWindowId(handle)).
@@ -92,4 +92,4 @@ private:
     int exitStatus_ = 0;
 };
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vornika::shell_wx::sni {
+namespace vornika::shell_gtk::sni {
 namespace {
 
 struct VariantUnref {
@@ -217,4 +217,4 @@ TEST(TraySniMenu, UnderscoresAreLiteralInLabels) {
 }
 
 }  // namespace
-}  // namespace vornika::shell_wx::sni
+}  // namespace vornika::shell_gtk::sni
