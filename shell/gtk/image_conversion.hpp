@@ -1,14 +1,15 @@
 #pragma once
 // The program's RGBA pictures as the toolkit's images.
 
-#include <wx/icon.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "config/rgba_image.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 #include "support/result.hpp"
 
 namespace vornika::shell_gtk {
 
-// Fails when the image is empty or its pixel count does not match its size.
-Result<wxIcon> toIcon(const RgbaImage& image);
+// A copy of the pixels. Fails when the image is empty or its pixel count does not match its size.
+Result<GObjectPtr<GdkPixbuf>> toPixbuf(const RgbaImage& image);
 
 }  // namespace vornika::shell_gtk

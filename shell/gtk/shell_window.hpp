@@ -1,11 +1,8 @@
 #pragma once
 // A top-level window showing one web view, made from a window entry of the configuration.
 
-#include <wx/frame.h>
-#include <wx/icon.h>
-#include <wx/webview.h>
+#include <gtk/gtk.h>
 
-#include <optional>
 #include <string>
 
 #include "config/app_config.hpp"
@@ -14,17 +11,18 @@
 
 namespace vornika::shell_gtk {
 
-// Both are owned by the toolkit: the frame by the list of top-level windows, the view by the
-// frame. They live until the user closes the window.
+// Both are owned by the toolkit: the window by its list of top-level windows, the view by the
+// window. They live until the window is destroyed (the user closes it).
 struct ShellWindow {
-    wxFrame* frame = nullptr;
-    wxWebView* view = nullptr;
+    GtkWindow* window = nullptr;
+    NativeView view = nullptr;
 };
 
-Result<ShellWindow> createShellWindow(const WindowEntry& entry, const std::optional<wxIcon>& icon,
-                                      const ViewSettings& settings, const std::string& address);
+// `icon` may be null.
+ShellWindow createShellWindow(const WindowEntry& entry, GdkPixbuf* icon,
+                              const ViewSettings& settings, const std::string& address);
 
-// The window's content area at `width` x `height` logical units, scaled by the display.
-void setContentSize(wxFrame& frame, double width, double height);
+// The window's content area at `width` x `height` logical units; the display's scale applies.
+void setContentSize(GtkWindow* window, double width, double height);
 
 }  // namespace vornika::shell_gtk

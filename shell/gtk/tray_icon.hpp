@@ -12,7 +12,7 @@
 #include "shell/desktop_shell.hpp"
 #include "support/result.hpp"
 
-class wxMenu;
+typedef struct _GtkWidget GtkWidget;
 
 namespace vornika::shell_gtk {
 
@@ -28,7 +28,7 @@ public:
 
 struct NativeTrayIconSpec {
     RgbaImage image;                // scaled to the size the notification area gives
-    wxMenu* menu = nullptr;         // drawn by the toolkit; not owned, must outlive the icon
+    GtkWidget* menu = nullptr;      // a GtkMenu drawn by the toolkit; must outlive the icon
     std::optional<Menu> menuItems;  // the same menu, for desktops that draw it themselves
     bool menuOnLeftPress = true;    // the menu always opens on a right press
     TrayPointerFn onPointer;

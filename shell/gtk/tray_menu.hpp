@@ -1,24 +1,35 @@
 #pragma once
-// The program's menus as the toolkit's menus.
+// The program's menus as GTK menus, for the trays that the toolkit draws.
 
-#include <wx/menu.h>
+#include <gtk/gtk.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "shell/desktop_shell.hpp"
 
 namespace vornika::shell_gtk {
 
-// `onSelect` gets the id of the item the user picks.
-std::unique_ptr<wxMenu> buildMenu(const Menu& menu,
-                                  std::function<void(const std::string&)> onSelect);
+struct WidgetDestroy {
+    void operator()(GtkWidget* widget) const;
+};
+// A widget that has no parent to own it: destroyed with the handle.
+using OwnedWidget = std::unique_ptr<GtkWidget, WidgetDestroy>;
 
-// The text the toolkit shows for a label: a literal "&" is not a mnemonic marker.
-wxString menuLabel(const std::string& label);
+// A GtkMenu with one item per entry; `onSelect` gets the id of the item the user picks.
+OwnedWidget buildMenu(const Menu& menu, std::function<void(const std::string&)> onSelect);
 
-// True when the toolkit understands `accelerator` ("Ctrl+Q", "Alt+F4", ...).
-bool isValidAccelerator(const std::string& accelerator);
+struct Accelerator {
+    guint key = 0;
+    GdkModifierType modifiers = GdkModifierType(0);
+    friend bool operator==(const Accelerator&, const Accelerator&) = default;
+};
+
+// "Ctrl+Q", "Alt+F4", "Shift+Ctrl+Delete": modifiers (Ctrl, Alt, Shift, Super, in any order and
+// letter case) joined by "+" to one key, named as on the keyboard; nullopt for anything else.
+std::optional<Accelerator> parseAccelerator(std::string_view text);
 
 }  // namespace vornika::shell_gtk

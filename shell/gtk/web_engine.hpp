@@ -13,7 +13,7 @@
 
 namespace vornika::shell_gtk {
 
-// The engine's own view object, as the web view control hands it out (GetNativeBackend).
+// The engine's own view object: a WebKitWebView, which is a GtkWidget.
 using NativeView = void*;
 
 struct WebResponse {
@@ -69,8 +69,14 @@ struct ViewSettings {
     bool dragDropEnabled = true;  // drops go to the shell, never to the document
 };
 
+// A new view of the default context, not yet placed in a window (a floating reference, taken
+// by the container it is added to).
+NativeView createWebView();
+
 // Once per view, right after it is created and before its first load.
 void configureWebView(NativeView view, const ViewSettings& settings);
+
+void loadAddress(NativeView view, const std::string& address);
 
 std::string currentAddress(NativeView view);
 

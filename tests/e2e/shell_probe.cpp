@@ -125,6 +125,7 @@ Status installProbeTray(DesktopShell& shell, const AppContext& context) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    prepareShellProcess();
     if (argc != 2) fatal("usage: shell_probe <page.html>");
     static const std::vector<std::uint8_t> page = compressedPage(argv[1]);
     static const std::array<BundleEntry, 1> documents{BundleEntry{"/index.html", page}};
