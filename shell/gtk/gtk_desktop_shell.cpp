@@ -10,6 +10,7 @@
 #include "shell/gtk/image_conversion.hpp"
 #include "shell/gtk/scheme_requests.hpp"
 #include "shell/gtk/shell_window.hpp"
+#include "shell/gtk/window_activation.hpp"
 #include "shell/gtk/window_tag.hpp"
 #include "support/fatal.hpp"
 
@@ -238,8 +239,7 @@ Result<std::string> GtkDesktopShell::addTrayIcon(std::string id, TrayIconSpec de
     auto icon = createNativeTrayIcon(NativeTrayIconSpec{
         details.image, record->menu.get(), details.menu, details.menuOnLeftPress,
         [this, id](const TrayEvent& event) { deliverTrayEvent(id, event); },
-        [this](const std::string& itemId) { deliverMenuEvent(itemId); }, trayItemId(id),
-        context_.config.productName.value_or(context_.config.identifier)});
+        [this](const std::string& itemId) { deliverMenuEvent(itemId); }, trayItemId(id)});
     if (!icon) return icon.error();
     record->icon = std::move(*icon);
     if (details.onMenu) menuHandlers_.push_back(std::move(details.onMenu));

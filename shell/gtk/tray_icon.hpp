@@ -34,7 +34,6 @@ struct NativeTrayIconSpec {
     TrayPointerFn onPointer;
     MenuPickFn onMenuPick;
     std::string itemId;  // tells the desktop this icon from the program's others
-    std::string title;   // the program's name, for desktops that list their icons
 };
 
 Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec details);
