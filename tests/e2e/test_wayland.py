@@ -271,7 +271,8 @@ class WaylandTest(unittest.TestCase):
         # no click took along (Scroll) is gone by the next click.
         click_stays_behind()
         desktop.swaymsg(f"[con_id={self.window}]", "resize", "set", "700", "500")
-        click_stays_behind(("ProvideXdgActivationToken", f"string:{desktop.hand.activation_token()}"),
+        token = desktop.hand.activation_token()
+        click_stays_behind(("ProvideXdgActivationToken", f"string:{token}"),
                            ("Scroll", "int32:1", "string:vertical"))
 
         self.item_call(item, "ProvideXdgActivationToken",
