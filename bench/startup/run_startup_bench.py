@@ -60,12 +60,14 @@ class Run:
 
 
 def measure(desktop, first_paint, program, environment, settle_ms, colour, smaps_dir):
-    command = [str(first_paint), "--settle-ms", str(settle_ms), "--colour", colour]
+    # A loaded machine may take long to paint; a start that never paints still ends the run.
+    command = [str(first_paint), "--settle-ms", str(settle_ms), "--colour", colour,
+               "--timeout-ms", "90000"]
     if smaps_dir:
         smaps_dir.mkdir(parents=True, exist_ok=True)
         command += ["--smaps-dir", str(smaps_dir)]
     result = subprocess.run(command + ["--", str(program)], env={**desktop.env, **environment},
-                            capture_output=True, text=True, timeout=120)
+                            capture_output=True, text=True, timeout=180)
     match = LINE.search(result.stdout)
     if not match:
         raise SystemExit(f"{program} could not be measured: {result.stderr.strip()}")

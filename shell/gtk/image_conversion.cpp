@@ -10,8 +10,9 @@ Result<GObjectPtr<GdkPixbuf>> toPixbuf(const RgbaImage& image) {
         return Error{"image is empty or its pixel count does not match " +
                      std::to_string(image.width) + " x " + std::to_string(image.height)};
     }
-    // Both keep rows top-down as straight (not premultiplied) RGBA bytes.
-    GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
+    // Both keep rows top-down as straight (not premultiplied) RGBA bytes, and the pixels are
+    // constant data of the program: the image refers to them instead of copying 400 KB.
+    GBytes* bytes = g_bytes_new_static(image.pixels.data(), image.pixels.size());
     const int width = static_cast<int>(image.width);
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, width,
                                                   static_cast<int>(image.height), width * 4);

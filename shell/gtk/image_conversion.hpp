@@ -9,7 +9,8 @@
 
 namespace vornika::shell_gtk {
 
-// A copy of the pixels. Fails when the image is empty or its pixel count does not match its size.
+// Refers to the image's pixels, which the program never frees. Fails when the image is empty or its
+// pixel count does not match its size.
 Result<GObjectPtr<GdkPixbuf>> toPixbuf(const RgbaImage& image);
 
 }  // namespace vornika::shell_gtk
