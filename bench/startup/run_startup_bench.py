@@ -89,14 +89,14 @@ def print_breakdown(figures):
     """Median PSS per program and process, split into anonymous and file-backed memory."""
     roles = ["program", "web process", "network process", "other"]
     print()
-    print(f"{'median MiB':30}{'PSS':>8}{'anonymous':>12}{'file-backed':>13}")
+    print(f"{'median MiB':32}{'PSS':>8}{'anonymous':>12}{'file-backed':>13}")
     for name, runs in figures.items():
         for role in roles:
             if not any(role in run.roles for run in runs):
                 continue
             cells = [statistics.median(run.roles.get(role, {}).get(kind, 0) for run in runs)
                      for kind in KINDS]
-            print(f"{name:14}{role:16}{cells[0] / 1024:8.1f}{cells[1] / 1024:12.1f}"
+            print(f"{name:16}{role:16}{cells[0] / 1024:8.1f}{cells[1] / 1024:12.1f}"
                   f"{cells[2] / 1024:13.1f}")
 
 
