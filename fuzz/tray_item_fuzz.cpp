@@ -1,7 +1,8 @@
 // The tray item's answers to any process on the session bus: method calls with any arguments,
-// property reads of any name and menu events in any order. A call stands for nothing or for one
-// press and its release; unknown properties are refused, known ones always answered; a menu
-// counts as opened anew only after it was closed.
+// property reads of any name and menu events in any order. A call stands for nothing, for one
+// press and its release, or for a kept activation token, never two of these; unknown properties
+// are refused, known ones always answered, and the title is empty; no stream of menu events
+// makes more clicks than announcements of openings allow.
 
 #include <glib.h>
 
@@ -13,13 +14,13 @@
 
 #include "config/app_context.hpp"
 #include "fuzz/fuzz_checks.hpp"
-#include "shell/wx/tray_sni_protocol.hpp"
+#include "shell/gtk/tray_sni_protocol.hpp"
 
 namespace {
 
 using namespace vornika;
 using fuzzing::require;
-namespace sni = shell_wx::sni;
+namespace sni = shell_gtk::sni;
 
 struct VariantDeleter {
     void operator()(GVariant* value) const { g_variant_unref(value); }
@@ -34,8 +35,8 @@ std::string_view takeLine(std::string_view& input) {
 }
 
 const sni::ItemFacts& item() {
-    static const sni::ItemFacts facts{"com.vornika.app", "Vornika", sni::iconPixmaps(trayImage()),
-                                      "/MenuBar", true};
+    static const sni::ItemFacts facts{"com.vornika.app", sni::iconPixmaps(trayImage()), "/MenuBar",
+                                      true};
     return facts;
 }
 
@@ -71,29 +72,46 @@ void checkCall(std::string_view method, GVariant* parameters) {
             "only a call with a position stands for a click");
 }
 
+void checkToken(std::string_view method, GVariant* parameters) {
+    const auto token = sni::activationToken(method, parameters);
+    if (!token) return;
+    require(sni::eventsForItemCall(method, parameters).empty(), "a token is not a click");
+    require(method == "ProvideXdgActivationToken" &&
+                g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")),
+            "only ProvideXdgActivationToken with one string hands over a token");
+    const gchar* sent = nullptr;
+    g_variant_get(parameters, "(&s)", &sent);
+    require(!token->empty() && *token == sent, "the token kept is the one sent, never empty");
+}
+
 void checkProperty(std::string_view name) {
     GVariant* value = sni::itemProperty(item(), name);
     require((value != nullptr) == isKnownProperty(name), "known properties, and only they, answer");
-    if (value) g_variant_unref(g_variant_ref_sink(value));
+    if (!value) return;
+    g_variant_ref_sink(value);
+    if (name == "Title") require(g_str_equal(g_variant_get_string(value, nullptr), ""), "no title");
+    g_variant_unref(value);
 }
 
-// "opened", "closed" or anything else, separated by ','; "+" stands for AboutToShow.
+// "opened", "closed" or anything else, separated by ','; "+" stands for AboutToShow. Hosts
+// announce each opening of the menu, and some never say it closed, so every AboutToShow is a
+// click; but repeating "opened" must not make clicks: at most one between two "closed".
 void checkMenuEvents(std::string_view events) {
     sni::MenuOpenings openings;
-    bool open = false;
+    int openedClicksSinceClosed = 0;
     while (!events.empty()) {
         const std::size_t end = std::min(events.find(','), events.size());
         const std::string_view name = events.substr(0, end);
         events.remove_prefix(std::min(end + 1, events.size()));
         if (name == "+") {
-            require(openings.aboutToShow(), "AboutToShow always opens the menu");
-            open = true;
+            require(openings.aboutToShow(), "every AboutToShow is a click");
             continue;
         }
-        const bool opened = openings.event(name);
-        require(!opened || (name == "opened" && !open), "an opening counts once until closed");
-        if (opened) open = true;
-        if (name == "closed") open = false;
+        const bool click = openings.event(name);
+        require(!click || name == "opened", "of the events, only \"opened\" is a click");
+        if (click) ++openedClicksSinceClosed;
+        require(openedClicksSinceClosed <= 1, "one \"opened\" click at most until \"closed\"");
+        if (name == "closed") openedClicksSinceClosed = 0;
     }
 }
 
@@ -117,5 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_clear_error(&error);
     checkCall(method, parameters.get());
     checkCall(method, nullptr);
+    checkToken(method, parameters.get());
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The seam between the program's logic and the desktop: event loop, windows, tray icons, menus.
-// The wx backend implements it for real; tests use a recording fake.
+// One backend per platform implements it for real (shell/gtk on Linux); tests use a recording
+// fake.
 
 #include <cstdint>
 #include <functional>

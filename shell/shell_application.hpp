@@ -19,6 +19,11 @@ public:
     [[noreturn]] virtual void run() = 0;
 };
 
+// First thing in main, while the process still has one thread: the settings that the platform's
+// libraries read from the process environment. Changing the environment once another thread may
+// read it (the toolkit's, the configuration thread) would be a data race.
+void prepareShellProcess();
+
 // Makes the event loop and puts the tray icon of the configuration's TrayEntry in place.
 // `context` must outlive the application.
 Result<std::unique_ptr<ShellApplication>> buildShell(Registrations registrations,

@@ -27,6 +27,9 @@ vornika::CommandHandler commandHandler() {
 // Arguments, environment and files are not read: everything comes from compiled-in constants.
 int main() {
     using namespace vornika;
+    // Before the configuration thread: the environment is only written while no other thread
+    // can read it.
+    prepareShellProcess();
 
     AppBuilder builder;
     builder.registerService(makeDialogService)
@@ -36,8 +39,7 @@ int main() {
 
     auto built = buildOnConfigurationThread(buildAppContext);
     if (!built) {
-        std::fputs("error: the generated application context failed during its creation\n",
-                   stderr);
+        std::fputs("error: the generated application context failed during its creation\n", stderr);
         std::fflush(stderr);
         std::_Exit(kFatalExitStatus);
     }

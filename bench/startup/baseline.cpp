@@ -1,11 +1,9 @@
-// The yardstick for the start-up benchmark: the plainest wxWebView program that shows the
+// A yardstick for the start-up benchmark: the plainest GTK 3 + WebKitGTK program that shows the
 // program's entry document from a custom scheme, with the web view's default settings. It serves
 // the same compiled-in documents, so that the comparison measures the shell and not the page.
 
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
-#include <wx/frame.h>
-#include <wx/webview.h>
-#include <wx/wx.h>
 
 #include <string>
 
@@ -34,21 +32,23 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 
 }  // namespace
 
-class BaselineApp : public wxApp {
-public:
-    bool OnInit() override {
-        WebKitWebContext* context = webkit_web_context_get_default();
-        webkit_web_context_register_uri_scheme(context, kScheme, serve, nullptr, nullptr);
-        // Without this the entry document's module script, which has the crossorigin attribute,
-        // does not load.
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(
-            webkit_web_context_get_security_manager(context), kScheme);
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "Baseline");
-        wxWebView::New(frame, wxID_ANY, std::string(kOrigin) + "/index.html");
-        frame->SetClientSize(800, 600);
-        frame->Show();
-        return true;
-    }
-};
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, kScheme, serve, nullptr, nullptr);
+    // Without this the entry document's module script, which has the crossorigin attribute,
+    // does not load.
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(
+        webkit_web_context_get_security_manager(context), kScheme);
 
-wxIMPLEMENT_APP(BaselineApp);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Baseline");
+    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    GtkWidget* view = webkit_web_view_new();
+    gtk_container_add(GTK_CONTAINER(window), view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), (std::string(kOrigin) + "/index.html").c_str());
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}

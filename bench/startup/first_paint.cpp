@@ -1,6 +1,7 @@
 // Starts a program and measures, from outside and without any help from it:
 //   - the time from exec to the first frame of its document on the screen: the first moment its
-//     window's content, read back from the X server, is no longer one plain colour;
+//     window's content, read back from the X server, is no longer one plain colour, or with
+//     --colour, the first moment it shows a patch of that colour (a read-out in it);
 //   - the memory of the whole program once that frame is shown: the proportional set size
 //     (PSS) of the process and every process it started (the web view's helpers), after a
 //     settling time.
@@ -13,7 +14,8 @@
 // libraries which other programs on the machine happen to map do not lower it (read from the
 // page frame numbers in /proc/<pid>/pagemap, which only root may see; 0 for other users).
 //
-//   first_paint [--settle-ms N] [--timeout-ms N] [--smaps-dir DIR] -- <program> [args...]
+//   first_paint [--settle-ms N] [--timeout-ms N] [--colour RRGGBB] [--smaps-dir DIR]
+//               -- <program> [args...]
 //
 // --smaps-dir keeps each process's /proc/<pid>/smaps there (as <comm>-<pid>.smaps), for a look
 // at which mappings hold the memory.
@@ -93,9 +95,14 @@ std::optional<Window> programWindow(Display* display, pid_t pid) {
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
-// Painted: more than half a percent of the pixels differ from the most common colour. A window
-// that only shows its background (the toolkit's grey, the view's white) is one colour.
-bool painted(Display* display, Window window) {
+// Sampled pixels of the wanted colour that make a patch of it: some 400 pixels on the screen,
+// a fraction of one large glyph's strokes.
+constexpr int kColourPatch = 100;
+
+// Painted: more than half a percent of the pixels differ from the most common colour (a window
+// that only shows its background, the toolkit's grey or the view's white, is one colour); or,
+// when a colour is wanted, a patch of exactly that colour shows.
+bool painted(Display* display, Window window, std::optional<unsigned long> wanted) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return false;
     XImage* image =
@@ -110,6 +117,7 @@ bool painted(Display* display, Window window) {
         }
     }
     XDestroyImage(image);
+    if (wanted) return counts[*wanted] >= kColourPatch;
     int most = 0;
     for (const auto& [colour, count] : counts) most = std::max(most, count);
     return total > 0 && (total - most) * 200 > total;
@@ -243,6 +251,7 @@ int main(int argc, char** argv) {
     long settleMs = 2000;
     long timeoutMs = 30000;
     std::optional<std::filesystem::path> smapsDir;
+    std::optional<unsigned long> colour;
     int first = 1;
     for (; first < argc; ++first) {
         const std::string arg = argv[first];
@@ -254,6 +263,9 @@ int main(int argc, char** argv) {
             settleMs = std::stol(argv[++first]);
         } else if (arg == "--timeout-ms" && first + 1 < argc) {
             timeoutMs = std::stol(argv[++first]);
+        } else if (arg == "--colour" && first + 1 < argc) {
+            // As a 24-bit TrueColor visual stores it: 0xRRGGBB.
+            colour = std::stoul(argv[++first], nullptr, 16);
         } else if (arg == "--smaps-dir" && first + 1 < argc) {
             smapsDir = argv[++first];
         } else {
@@ -292,7 +304,7 @@ int main(int argc, char** argv) {
             window = programWindow(display, pid);
             if (window) windowMs = since();
         }
-        if (window && painted(display, *window)) {
+        if (window && painted(display, *window, colour)) {
             paintMs = since();
             break;
         }

@@ -1,10 +1,11 @@
 #include "shell/services/gtk_dialog_presenter.hpp"
 
 #include <gtk/gtk.h>
-#include <wx/window.h>
 
 #include <memory>
 #include <utility>
+
+#include "shell/gtk/window_tag.hpp"
 
 namespace vornika {
 namespace {
@@ -31,12 +32,9 @@ struct Pending {
     DialogDone done;
 };
 
+// Null when the owner has closed in the meantime.
 GtkWindow* ownerWindow(std::optional<WindowHandle> owner) {
-    if (!owner) return nullptr;
-    wxWindow* window = wxWindow::FindWindowById(static_cast<wxWindowID>(owner->id));
-    if (window == nullptr || window->GetHandle() == nullptr) return nullptr;
-    GtkWidget* top = gtk_widget_get_toplevel(window->GetHandle());
-    return gtk_widget_is_toplevel(top) && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+    return owner ? shell_gtk::findTaggedWindow(owner->id) : nullptr;
 }
 
 // A modal GTK window blocks input to every window of its window group, by default the whole
@@ -115,8 +113,8 @@ void open(Pending& pending) {
     gtk_window_set_modal(window, TRUE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);  // the screen's centre, not the owner's
 
-    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), messageArea(details),
-                       TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))),
+                       messageArea(details), TRUE, TRUE, 0);
 
     // Without a caption of the caller's, the button is GTK's own OK, in the user's language.
     GtkWidget* button = gtk_dialog_add_button(

@@ -51,6 +51,9 @@ private:
 
 }  // namespace
 
+// The Windows libraries take no settings from the process environment.
+void prepareShellProcess() {}
+
 Result<std::unique_ptr<ShellApplication>> buildShell(Registrations registrations,
                                                      const AppContext& context) {
     static bool built = false;

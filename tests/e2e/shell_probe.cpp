@@ -6,10 +6,13 @@
 //   TRAY <icon> <kind> <button> <state>
 //   MENU <item>
 //   MADE                        start-up has made the probe's service, before building the shell
-//   STARTED                     the shell, once built, has started that service
+//   STARTED <display> <plugs>   the shell has started that service: whether the toolkit had a
+//                               display open then ("display" or "no-display") and how many
+//                               XEmbed tray icons it had made ("plugs=N"), both done by the build
 //   READY <icon>                the setup step has made the probe's tray icon
 
 #include <brotli/encode.h>
+#include <gtk/gtk.h>
 
 #include <array>
 #include <cstdio>
@@ -60,12 +63,28 @@ const char* name(MouseButton button) {
     return "?";
 }
 
-// Tells when the shell starts its services.
+// The toolkit's top-level windows that are XEmbed plugs: on an X11 tray, one per status icon.
+// (By type name: the plug's header brings in Xlib's macros.)
+int trayPlugs() {
+    const GType plug = g_type_from_name("GtkPlug");
+    if (!gdk_display_get_default() || !plug) return 0;
+    GList* windows = gtk_window_list_toplevels();
+    int plugs = 0;
+    for (GList* entry = windows; entry; entry = entry->next)
+        plugs += g_type_is_a(G_OBJECT_TYPE(entry->data), plug);
+    g_list_free(windows);
+    return plugs;
+}
+
+// Tells when the shell starts its services, and what the build had done by then.
 class ProbeService final : public Service {
 public:
     std::string_view family() const override { return "probe"; }
     bool handle(DesktopShell&, const ServiceRequest&, ReplyFn) override { return false; }
-    void start() override { say("STARTED"); }
+    void start() override {
+        say(std::string("STARTED ") + (gdk_display_get_default() ? "display" : "no-display") +
+            " plugs=" + std::to_string(trayPlugs()));
+    }
 };
 
 // The page, compressed the way the program's own documents are.
@@ -125,6 +144,7 @@ Status installProbeTray(DesktopShell& shell, const AppContext& context) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    prepareShellProcess();
     if (argc != 2) fatal("usage: shell_probe <page.html>");
     static const std::vector<std::uint8_t> page = compressedPage(argv[1]);
     static const std::array<BundleEntry, 1> documents{BundleEntry{"/index.html", page}};

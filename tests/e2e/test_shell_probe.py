@@ -66,9 +66,11 @@ class ShellProbeTest(unittest.TestCase):
         self.probe.wait_for_line(lambda line: line == f"MENU {item}", after=mark)
 
     def test_services_start_once_the_shell_is_built(self):
-        lines = [line for line in self.probe.lines() if line in ("MADE", "STARTED")
-                 or line.startswith("READY ")]
-        self.assertEqual(lines[:2], ["MADE", "STARTED"])
+        lines = [line for line in self.probe.lines() if line == "MADE"
+                 or line.startswith(("STARTED ", "READY "))]
+        # By then the build has opened the display and made the shell's own icon, window-less:
+        # on this X11 tray, one XEmbed plug.
+        self.assertEqual(lines[:2], ["MADE", "STARTED display plugs=1"])
         self.assertTrue(lines[2].startswith("READY "))
         self.assertEqual(len(lines), 3)
 

@@ -120,6 +120,52 @@ class Watcher:
         self.bus.close_sync(None)
 
 
+class BusMonitor:
+    """A record of the bus's own NameOwnerChanged signals and of every ReleaseName call, in the
+    order the bus passed them on (org.freedesktop.DBus.Monitoring)."""
+
+    RULES = ["type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged'",
+             "type='method_call',interface='org.freedesktop.DBus',member='ReleaseName'"]
+
+    def __init__(self, address: str):
+        self._events: list[tuple] = []
+        self._lock = threading.Lock()
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self._own_name = self.bus.get_unique_name()
+        self.bus.add_filter(self._filter)
+        self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus.Monitoring", "BecomeMonitor",
+                           GLib.Variant("(asu)", (self.RULES, 0)), None, Gio.DBusCallFlags.NONE,
+                           5000, None)
+
+    def _filter(self, connection, message, incoming):
+        if not incoming:
+            return message
+        kind = message.get_message_type()
+        # Only the bus's answer to BecomeMonitor is for this connection; a monitor that answered
+        # a copied call itself would be thrown off the bus.
+        if kind == Gio.DBusMessageType.METHOD_RETURN \
+                and message.get_destination() == self._own_name:
+            return message
+        if kind == Gio.DBusMessageType.SIGNAL and message.get_member() == "NameOwnerChanged":
+            with self._lock:
+                self._events.append(("owner", *message.get_body().unpack()))
+        elif kind == Gio.DBusMessageType.METHOD_CALL and message.get_member() == "ReleaseName":
+            with self._lock:
+                self._events.append(("release", message.get_sender(),
+                                     message.get_body().unpack()[0]))
+        return None
+
+    def events(self) -> list[tuple]:
+        with self._lock:
+            return list(self._events)
+
+    def stop(self) -> None:
+        self.bus.close_sync(None)
+
+
 def argb_of(png: Path) -> bytes:
     """The picture's pixels as ARGB32 in network byte order."""
     rgba = subprocess.run(["convert", str(png), "-depth", "8", "rgba:-"], check=True,
@@ -183,7 +229,7 @@ class SniTrayTest(unittest.TestCase):
         mine, shells = watcher.properties(program_item), watcher.properties(shell_item)
         for props in (mine, shells):
             self.assertEqual(props["Category"], "ApplicationStatus")
-            self.assertEqual(props["Title"], "Vornika")
+            self.assertEqual(props["Title"], "")  # panels show a title as a tooltip
             self.assertEqual(props["Status"], "Active")
             self.assertEqual(props["IconName"], "")
             self.assertEqual(props["ToolTip"], ("", [], "", ""))
@@ -264,11 +310,24 @@ class SniTrayTest(unittest.TestCase):
         self.assertFalse(desktop.is_viewable(self.window))
         self.assertTrue(self.program.running())
 
-        # "Quit" while hidden: status 0, and both items leave the bus.
+        # "Quit" while hidden: status 0, and the program itself takes both items off the bus
+        # before its connections close (which would drop the names all the same).
+        owners = {service: watcher.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                        "org.freedesktop.DBus", "GetNameOwner", (service,),
+                                        "(s)")[0]
+                  for service in (program_item, shell_item)}
+        monitor = BusMonitor(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
+        self.addCleanup(monitor.stop)
         pick("Quit")
         self.assertEqual(self.program.wait(timeout=15), 0)
-        for service in (program_item, shell_item):
-            self.assertFalse(watcher.has_owner(service), service)
+        for service, owner in owners.items():
+            gone = ("owner", owner, owner, "")
+            wait_until(lambda: gone in monitor.events(), 5, f"{owner} to leave the bus")
+            events = monitor.events()
+            released = events.index(("release", owner, service))
+            left = events.index(("owner", service, owner, ""))
+            self.assertLess(released, left, service)
+            self.assertLess(left, events.index(gone), service)
         self.assertEqual(self.program.stderr(), "")
 
     def test_a_restarted_panel_gets_the_items_again_and_a_killed_program_leaves_none(self):

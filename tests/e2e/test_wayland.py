@@ -3,7 +3,8 @@ toolkit's Wayland backend: its window, a countdown to its notification and dialo
 the panel, the menu's "Hide", "Show" and "Quit", and the click that brings the window back.
 
 How waybar drives the icons: a left or a right click on the program's icon opens its menu, and
-the menu opening reaches the program as a click, which shows the window at 600 x 400."""
+the menu opening reaches the program as a click, which shows the window at 600 x 400. waybar
+hands the program no activation token; the last test plays a panel that does."""
 
 import sys
 import time
@@ -84,6 +85,23 @@ class WaylandTest(unittest.TestCase):
                                 "org.freedesktop.DBus.ListNames"])
         prefix = f"org.kde.StatusNotifierItem-{self.program.pid}-"
         return [line.split('"')[1] for line in names.splitlines() if prefix in line]
+
+    def item_call(self, item: str, method: str, *arguments: str) -> None:
+        self.desktop.x(["dbus-send", "--session", "--print-reply", f"--dest={item}",
+                        "/StatusNotifierItem", f"org.kde.StatusNotifierItem.{method}",
+                        *arguments])
+
+    def program_item(self) -> str:
+        """The bus name of the program's own icon: the one with a menu."""
+        def has_menu(item: str) -> bool:
+            reply = self.desktop.x(["dbus-send", "--session", "--print-reply", f"--dest={item}",
+                                    "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+                                    "string:org.kde.StatusNotifierItem", "string:Menu"],
+                                   check=False)
+            return "object path" in reply
+        items = wait_until(lambda: (lambda i: i if len(i) == 2 else None)(self.tray_items()),
+                           20, "both items on the bus")
+        return next(item for item in items if has_menu(item))
 
     def icons(self):
         """The boxes of the program's two icons in the panel, each checked to show the
@@ -227,6 +245,41 @@ class WaylandTest(unittest.TestCase):
         self.pick("quit")
         self.assertEqual(self.program.wait(timeout=15), 0)
         wait_until(lambda: desktop.panel_icons() == [], 5, "an empty panel")
+        self.assert_quiet_stderr()
+
+    def test_a_panels_activation_token_brings_the_window_forward(self):
+        """A window shown behind another comes forward with the focus only with a token the
+        panel got from the compositor, handed over just before the click it belongs to."""
+        desktop = self.desktop
+        item = self.program_item()
+        # As desktops that honour activation do; sway's default only marks the window urgent.
+        desktop.swaymsg("focus_on_window_activation", "focus")
+        other = desktop.start_program(OPTIONS.program)
+        self.addCleanup(other.stop)
+        in_front = desktop.find_window(TITLE, pid=other.pid)
+        wait_until(lambda: desktop.active_window() == in_front, 10, "the new window's focus")
+
+        def click_stays_behind(*before: tuple[str, ...]) -> None:
+            for call in before:
+                self.item_call(item, *call)
+            self.item_call(item, "Activate", "int32:0", "int32:0")
+            self.settle()
+            self.assertEqual(desktop.client_size(self.window), CLICK_SIZE)
+            self.assertEqual(desktop.active_window(), in_front)
+
+        # Without a token sway refuses the program's own request; a token that a call which is
+        # no click took along (Scroll) is gone by the next click.
+        click_stays_behind()
+        desktop.swaymsg(f"[con_id={self.window}]", "resize", "set", "700", "500")
+        token = desktop.hand.activation_token()
+        click_stays_behind(("ProvideXdgActivationToken", f"string:{token}"),
+                           ("Scroll", "int32:1", "string:vertical"))
+
+        self.item_call(item, "ProvideXdgActivationToken",
+                       f"string:{desktop.hand.activation_token()}")
+        self.item_call(item, "Activate", "int32:0", "int32:0")
+        wait_until(lambda: desktop.active_window() == self.window, 10, "the focus")
+        self.assertTrue(self.program.running())
         self.assert_quiet_stderr()
 
 

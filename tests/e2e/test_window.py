@@ -1,5 +1,6 @@
 """The real program on a real desktop: its window, its tray icon and its exit."""
 
+import os
 import re
 import sys
 import unittest
@@ -21,6 +22,22 @@ def gl_drivers(pid):
     return sorted({line.split()[-1] for line in maps.splitlines() if GL_DRIVER.search(line)})
 
 
+# What the program sets in its own environment for its libraries.
+LIBRARY_SETTINGS = {"GDK_GL", "WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_DISABLE_DMABUF_RENDERER",
+                    "WEBKIT_WEB_RENDER_DEVICE_FILE"}
+
+
+def environment_writes(log, pid):
+    """(function, name, threads) of each change the process made to its environment, as
+    environment_writes.cpp logged them."""
+    writes = []
+    for line in log.read_text().splitlines() if log.exists() else []:
+        writer, function, name, threads = line.split(" ")
+        if int(writer) == pid:
+            writes.append((function, name, int(threads.removeprefix("threads="))))
+    return writes
+
+
 class WindowTest(unittest.TestCase):
     def setUp(self):
         self.desktop = DesktopSession(OPTIONS.artifacts, name=self.id().rsplit(".", 1)[-1])
@@ -32,7 +49,14 @@ class WindowTest(unittest.TestCase):
 
     def test_window_shows_the_entry_document_with_its_tray_icon_and_closing_ends_with_0(self):
         desktop = self.desktop
-        program = desktop.start_program(OPTIONS.program)
+        # Every environment change is logged with the number of threads at that moment.
+        log = OPTIONS.artifacts / "window-environment-writes.log"
+        log.unlink(missing_ok=True)
+        program = desktop.start_program(OPTIONS.program, env={
+            "LD_PRELOAD": os.environ["VORNIKA_ENV_WRITES_PRELOAD"],
+            "VORNIKA_ENV_WRITE_LOG": str(log),
+            # The preloaded library comes before the sanitizer runtime; it has no sanitizers.
+            "ASAN_OPTIONS": desktop.env["ASAN_OPTIONS"] + ":verify_asan_link_order=0"})
         window = desktop.find_window("Vornika", pid=program.pid)
         self.assertEqual(desktop.client_size(window), (800, 600))
         icons = desktop.wait_for_tray_icons(1, pid=program.pid, at_least=True)
@@ -51,6 +75,11 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(program.wait(timeout=15), 0)
         self.assertEqual(desktop.tray_icons(pid=program.pid), [])
         self.assert_clean_stderr(program)
+
+        # The settings are written, and nothing is written once a second thread could read.
+        writes = environment_writes(log, program.pid)
+        self.assertLessEqual(LIBRARY_SETTINGS, {name for _, name, _ in writes}, writes)
+        self.assertEqual([write for write in writes if write[2] != 1], [])
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """A pointer and a keyboard for a compositor that has no input device: a client of the
 virtual-pointer (zwlr_virtual_pointer_v1) and virtual-keyboard (zwp_virtual_keyboard_v1)
-protocols, spoken on the raw Wayland wire.
+protocols, spoken on the raw Wayland wire. It also asks for activation tokens
+(xdg_activation_v1), as a panel does to hand one to the program whose icon was clicked.
 
     with VirtualInput(socket_path, screen=(1280, 1024)) as hand:
         hand.click(640, 16, BUTTON_LEFT)
@@ -19,6 +20,7 @@ import socket
 import struct
 import tempfile
 import time
+from typing import Optional
 
 BUTTON_LEFT, BUTTON_RIGHT, BUTTON_MIDDLE = 0x110, 0x111, 0x112  # Linux input event codes
 
@@ -31,6 +33,8 @@ _POINTER_MOTION_ABSOLUTE, _POINTER_BUTTON, _POINTER_FRAME, _POINTER_DESTROY = 1,
 _KEYBOARD_MANAGER_CREATE_VIRTUAL_KEYBOARD = 0
 _KEYBOARD_KEYMAP, _KEYBOARD_KEY, _KEYBOARD_DESTROY = 0, 1, 3
 _KEYMAP_FORMAT_XKB_V1 = 1
+_ACTIVATION_GET_TOKEN = 1
+_TOKEN_COMMIT, _TOKEN_DESTROY = 3, 4
 
 # The keys tests press, by their keysym names. Keycode n + 9 (evdev code n + 1) is KEYS[n].
 KEYS = ["Tab", "Return", "Escape", "space", "Up", "Down", "Left", "Right",
@@ -48,6 +52,7 @@ def _keymap() -> bytes:
 _DISPLAY_ERROR = 0
 _REGISTRY_GLOBAL = 0
 _CALLBACK_DONE = 0
+_TOKEN_DONE = 0
 
 
 class WaylandError(AssertionError):
@@ -76,6 +81,8 @@ class VirtualInput:
         self._next_id = _DISPLAY + 1
         self._globals: dict[str, tuple[int, int]] = {}
         self._callbacks: set[int] = set()
+        self._tokens: dict[int, Optional[str]] = {}
+        self._activation: Optional[int] = None
 
         self._registry = self._new_id()
         self._send(_DISPLAY, _DISPLAY_GET_REGISTRY, struct.pack("=I", self._registry))
@@ -137,6 +144,20 @@ class VirtualInput:
         for state in (1, 0):
             self._send(self._keyboard, _KEYBOARD_KEY, struct.pack("=III", self._time(), code, state))
             self.roundtrip()
+
+    def activation_token(self) -> str:
+        """A fresh activation token. It names no seat, serial or surface: wlroots hands such a
+        token out to any client, and whoever is given it may activate a window with it."""
+        if self._activation is None:
+            self._activation = self._bind("xdg_activation_v1", 1)
+        token = self._new_id()
+        self._tokens[token] = None
+        self._send(self._activation, _ACTIVATION_GET_TOKEN, struct.pack("=I", token))
+        self._send(token, _TOKEN_COMMIT, b"")
+        while self._tokens[token] is None:
+            self._dispatch(self._read_message())
+        self._send(token, _TOKEN_DESTROY, b"")
+        return self._tokens.pop(token)
 
     # -- the wire ---------------------------------------------------------------------------
 
@@ -208,6 +229,8 @@ class VirtualInput:
             self._globals.setdefault(interface, (name, version))
         elif target in self._callbacks and opcode == _CALLBACK_DONE:
             self._callbacks.discard(target)
+        elif target in self._tokens and opcode == _TOKEN_DONE:
+            self._tokens[target], _ = _read_string(payload, 0)
         # Everything else (the seat's capabilities and name, deleted ids) is of no interest.
 
 

@@ -1,14 +1,15 @@
-#include "shell/wx/tray_sni_protocol.hpp"
+#include "shell/gtk/tray_sni_protocol.hpp"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace vornika::shell_wx::sni {
+namespace vornika::shell_gtk::sni {
 namespace {
 
 struct VariantUnref {
@@ -86,9 +87,9 @@ TEST(TraySniPixmaps, TheCopyAveragesCoverageAndTransparentPixelsLendNoColour) {
 
 TEST(TraySniProperties, TheProgramsIconAndTheShellsIcon) {
     const std::vector<std::uint8_t> pixel{1, 2, 3, 4};
-    const ItemFacts program{"com.vornika.app", "Vornika", iconPixmaps(RgbaImage{1, 1, pixel}),
-                            "/MenuBar", true};
-    ItemFacts shell{"com.vornika.app.main", "Vornika", {}, std::nullopt, true};
+    const ItemFacts program{"com.vornika.app", iconPixmaps(RgbaImage{1, 1, pixel}), "/MenuBar",
+                            true};
+    ItemFacts shell{"com.vornika.app.main", {}, std::nullopt, true};
     ItemFacts leftPressOff = program;
     leftPressOff.menuOnLeftPress = false;
 
@@ -101,7 +102,8 @@ TEST(TraySniProperties, TheProgramsIconAndTheShellsIcon) {
         {&program, "Category", "'ApplicationStatus'"},
         {&program, "Id", "'com.vornika.app'"},
         {&shell, "Id", "'com.vornika.app.main'"},
-        {&program, "Title", "'Vornika'"},
+        {&program, "Title", "''"},
+        {&shell, "Title", "''"},
         {&program, "Status", "'Active'"},
         {&program, "WindowId", "0"},
         {&program, "IconName", "''"},
@@ -130,7 +132,7 @@ TEST(TraySniProperties, TheProgramsIconAndTheShellsIcon) {
 TEST(TraySniProperties, EveryPropertyTheInterfaceListsHasAValueOfItsType) {
     const std::vector<std::uint8_t> pixel{1, 2, 3, 4};
     for (const bool withMenu : {true, false}) {
-        const ItemFacts item{"id", "title", iconPixmaps(RgbaImage{1, 1, pixel}),
+        const ItemFacts item{"id", iconPixmaps(RgbaImage{1, 1, pixel}),
                              withMenu ? std::optional<std::string>("/MenuBar") : std::nullopt,
                              true};
         GError* error = nullptr;
@@ -186,14 +188,34 @@ TEST(TraySniEvents, HostCallsStandForPressesAndReleases) {
     EXPECT_EQ(opening, clicks(MouseButton::Right));
 }
 
-TEST(TraySniEvents, EachMenuOpeningCountsOnceHoweverTheHostAnnouncesIt) {
-    // 'A' AboutToShow on the root, 'o' "opened", 'c' "closed", 'x' another event; '+' where a
-    // new opening is expected.
+TEST(TraySniEvents, OnlyANonEmptyProvidedTokenIsKept) {
+    struct Case {
+        const char* method;
+        const char* parameters;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"ProvideXdgActivationToken", "('sway-token-1',)", "sway-token-1"},
+        {"ProvideXdgActivationToken", "('',)", std::nullopt},
+        {"ProvideXdgActivationToken", "(1,)", std::nullopt},
+        {"ProvideXdgActivationToken", "('a', 'b')", std::nullopt},
+        {"Activate", "(1, 2)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const Variant parameters = own(g_variant_new_parsed(c.parameters));
+        EXPECT_EQ(activationToken(c.method, parameters.get()), c.expected) << c.parameters;
+    }
+    EXPECT_EQ(activationToken("ProvideXdgActivationToken", nullptr), std::nullopt);
+}
+
+TEST(TraySniEvents, AboutToShowAlwaysCountsAndOpenedOnlyWhileTheMenuIsNotKnownOpen) {
+    // 'A' AboutToShow on the root, 'o' "opened", 'c' "closed", 'x' another event; '+' where
+    // the call counts as a click.
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"AocAoc", "+  +  "},  // AboutToShow and then "opened", each time
-        {"ococ", "+ + "},      // only the events
-        {"AAA", "+++"},        // only AboutToShow: no "closed" ever comes
-        {"oAc", "++ "},        // "opened" first: the AboutToShow after it still counts
+        {"AocAoc", "+  +  "},  // AboutToShow and then "opened", each time: once per opening
+        {"ococ", "+ + "},      // only the events: once per opening
+        {"AAA", "+++"},        // only AboutToShow: no "closed" ever comes, each counts
+        {"oAc", "++ "},        // "opened" first: the AboutToShow after it counts as well
         {"oxoco", "+   +"},    // another event changes nothing
     };
     for (const auto& [calls, expected] : cases) {
@@ -217,4 +239,4 @@ TEST(TraySniMenu, UnderscoresAreLiteralInLabels) {
 }
 
 }  // namespace
-}  // namespace vornika::shell_wx::sni
+}  // namespace vornika::shell_gtk::sni

@@ -12,9 +12,9 @@
 #include "shell/desktop_shell.hpp"
 #include "support/result.hpp"
 
-class wxMenu;
+typedef struct _GtkWidget GtkWidget;
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 // The kind, button and button state of a TrayEvent; the shell fills in the icon's id.
 using TrayPointerFn = std::function<void(const TrayEvent&)>;
@@ -28,15 +28,14 @@ public:
 
 struct NativeTrayIconSpec {
     RgbaImage image;                // scaled to the size the notification area gives
-    wxMenu* menu = nullptr;         // drawn by the toolkit; not owned, must outlive the icon
+    GtkWidget* menu = nullptr;      // a GtkMenu drawn by the toolkit; must outlive the icon
     std::optional<Menu> menuItems;  // the same menu, for desktops that draw it themselves
     bool menuOnLeftPress = true;    // the menu always opens on a right press
     TrayPointerFn onPointer;
     MenuPickFn onMenuPick;
     std::string itemId;  // tells the desktop this icon from the program's others
-    std::string title;   // the program's name, for desktops that list their icons
 };
 
 Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec details);
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

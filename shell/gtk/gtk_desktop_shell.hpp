@@ -1,11 +1,10 @@
 #pragma once
-// DesktopShell on wxWidgets: windows with a web view, tray icons with menus, the event loop's
-// exit, and the program's own scheme with the request channel behind it.
+// DesktopShell on GTK 3 and WebKitGTK: windows with a web view, tray icons with menus, the
+// event loop and its exit, and the program's own scheme with the request channel behind it.
 
-#include <wx/frame.h>
-#include <wx/menu.h>
-#include <wx/webview.h>
+#include <gtk/gtk.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,29 +12,22 @@
 
 #include "config/app_context.hpp"
 #include "shell/desktop_shell.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/tray_icon.hpp"
+#include "shell/gtk/tray_menu.hpp"
+#include "shell/gtk/web_engine.hpp"
 #include "shell/registrations.hpp"
 #include "shell/request_channel.hpp"
-#include "shell/wx/tray_icon.hpp"
-#include "shell/wx/web_engine.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
-// WindowHandle.id is the wxWindowID of the window's frame (sign-extended), so other code finds
-// the frame with wxWindow::FindWindowById(toWindowId(handle)).
-inline wxWindowID toWindowId(WindowHandle handle) {
-    return static_cast<wxWindowID>(static_cast<std::int64_t>(handle.id));
-}
-inline WindowHandle toHandle(wxWindowID id) {
-    return WindowHandle{static_cast<std::uint64_t>(static_cast<std::int64_t>(id))};
-}
-
-class WxDesktopShell final : public DesktopShell {
+class GtkDesktopShell final : public DesktopShell {
 public:
     // Both must outlive the shell.
-    WxDesktopShell(const AppContext& context, Registrations& registrations);
-    ~WxDesktopShell() override;
-    WxDesktopShell(const WxDesktopShell&) = delete;
-    WxDesktopShell& operator=(const WxDesktopShell&) = delete;
+    GtkDesktopShell(const AppContext& context, Registrations& registrations);
+    ~GtkDesktopShell() override;
+    GtkDesktopShell(const GtkDesktopShell&) = delete;
+    GtkDesktopShell& operator=(const GtkDesktopShell&) = delete;
 
     std::optional<WindowHandle> getWindow(const std::string& label) override;
     Status showWindow(WindowHandle window) override;
@@ -52,6 +44,8 @@ public:
     Status start();
     // The loop's first turn: the configured windows, then the setup step. Failures are fatal.
     void ready(const SetupStep& setup);
+    // Runs the event loop until an exit is requested; at once if one already was.
+    void runLoop();
     bool exitRequested() const { return exitRequested_; }
     int exitStatus() const { return exitStatus_; }
     // After the loop: every tray icon leaves the notification area, every window the screen.
@@ -60,12 +54,13 @@ public:
 private:
     struct Window {
         std::string label;
-        wxFrame* frame = nullptr;  // owned by the toolkit
-        wxWebView* view = nullptr;
+        std::uint64_t id = 0;         // the WindowHandle's id, also tagged on the GtkWindow
+        GtkWindow* window = nullptr;  // owned by the toolkit
+        NativeView view = nullptr;
     };
     struct TrayIcon {
         std::string id;
-        std::unique_ptr<wxMenu> menu;  // declared first: the icon that shows it goes first
+        OwnedWidget menu;  // declared first: the icon that shows it goes first
         std::unique_ptr<NativeTrayIcon> icon;
         TrayHandler onTray;
     };
@@ -75,7 +70,8 @@ private:
     std::string nextTrayId();
     std::string trayItemId(const std::string& id) const;
     Window* windowOf(WindowHandle handle);
-    void forgetWindow(wxFrame* frame);
+    void forgetWindow(GtkWidget* window);
+    static void onWindowDestroyed(GtkWidget* window, gpointer shell);
     void deliverMenuEvent(const std::string& itemId);
     void deliverTrayEvent(const std::string& iconId, TrayEvent event);
     void handleSchemeRequest(const SchemeRequest& request);
@@ -83,13 +79,16 @@ private:
 
     const AppContext& context_;
     RequestChannel channel_;
+    GObjectPtr<GdkPixbuf> windowIcon_;
+    std::unique_ptr<GMainLoop, void (*)(GMainLoop*)> loop_;
     std::vector<Window> windows_;
     std::vector<std::unique_ptr<TrayIcon>> trayIcons_;
     std::vector<MenuHandler> menuHandlers_;
     unsigned trayCount_ = 0;
+    std::uint64_t windowCount_ = 0;
     bool exitRequested_ = false;
     bool loopEnded_ = false;
     int exitStatus_ = 0;
 };
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

@@ -1,6 +1,4 @@
-#include "shell/wx/wx_desktop_shell.hpp"
-
-#include <wx/app.h>
+#include "shell/gtk/gtk_desktop_shell.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +7,14 @@
 
 #include "shell/bridge_script.hpp"
 #include "shell/document_origin.hpp"
-#include "shell/wx/image_conversion.hpp"
-#include "shell/wx/native_display.hpp"
-#include "shell/wx/scheme_requests.hpp"
-#include "shell/wx/shell_window.hpp"
-#include "shell/wx/tray_menu.hpp"
+#include "shell/gtk/image_conversion.hpp"
+#include "shell/gtk/scheme_requests.hpp"
+#include "shell/gtk/shell_window.hpp"
+#include "shell/gtk/window_activation.hpp"
+#include "shell/gtk/window_tag.hpp"
 #include "support/fatal.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 namespace {
 
 constexpr char kConfiguredTrayId[] = "main";
@@ -40,17 +38,24 @@ std::string documentAddress(const std::string& url) {
 }
 
 Error windowGone(WindowHandle handle) {
-    return Error{"window " + std::to_string(toWindowId(handle)) + " is not open"};
+    return Error{"window " + std::to_string(handle.id) + " is not open"};
+}
+
+bool iconified(GtkWindow* window) {
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    return surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
 }
 
 }  // namespace
 
-WxDesktopShell::WxDesktopShell(const AppContext& context, Registrations& registrations)
-    : context_(context), channel_(context, registrations, std::string(kDocumentOrigin)) {}
+GtkDesktopShell::GtkDesktopShell(const AppContext& context, Registrations& registrations)
+    : context_(context),
+      channel_(context, registrations, std::string(kDocumentOrigin)),
+      loop_(g_main_loop_new(nullptr, FALSE), g_main_loop_unref) {}
 
-WxDesktopShell::~WxDesktopShell() = default;
+GtkDesktopShell::~GtkDesktopShell() = default;
 
-Status WxDesktopShell::start() {
+Status GtkDesktopShell::start() {
     prepareWebEngine(
         EngineSettings{context_.config.identifier, std::string(kDocumentScheme),
                        [this](const SchemeRequest& request) { handleSchemeRequest(request); }});
@@ -64,7 +69,7 @@ Status WxDesktopShell::start() {
     return success();
 }
 
-void WxDesktopShell::ready(const SetupStep& setup) {
+void GtkDesktopShell::ready(const SetupStep& setup) {
     for (const WindowEntry& entry : context_.config.windows) {
         if (!entry.create) continue;
         if (auto created = createWindow(entry); !created) {
@@ -80,119 +85,128 @@ void WxDesktopShell::ready(const SetupStep& setup) {
     }
 }
 
-void WxDesktopShell::shutdown() {
-    loopEnded_ = true;
-    trayIcons_.clear();
-    for (const Window& window : windows_) window.frame->Hide();
-    flushNativeDisplay();
+void GtkDesktopShell::runLoop() {
+    if (!exitRequested_) g_main_loop_run(loop_.get());
 }
 
-Status WxDesktopShell::createWindow(const WindowEntry& entry) {
+void GtkDesktopShell::shutdown() {
+    loopEnded_ = true;
+    trayIcons_.clear();
+    for (const Window& window : windows_) gtk_widget_hide(GTK_WIDGET(window.window));
+    // Every request still queued reaches the display server, so that the icons and windows
+    // really leave the screen before the process ends.
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+}
+
+Status GtkDesktopShell::createWindow(const WindowEntry& entry) {
     if (getWindow(entry.label))
         return Error{"a window labelled " + entry.label + " already exists"};
-    std::optional<wxIcon> icon;
-    if (context_.windowIcon) {
-        auto converted = toIcon(*context_.windowIcon);
+    if (context_.windowIcon && !windowIcon_) {
+        auto converted = toPixbuf(*context_.windowIcon);
         if (!converted) return Error{"window icon: " + converted.error().message};
-        icon = std::move(*converted);
+        windowIcon_ = std::move(*converted);
     }
     const ViewSettings settings{std::string(kDocumentOrigin), std::string(kBridgeScript),
                                 entry.zoomHotkeysEnabled, entry.dragDropEnabled};
-    auto created = createShellWindow(entry, icon, settings, documentAddress(entry.url));
-    if (!created) return created.error();
-    wxFrame* frame = created->frame;
-    windows_.push_back(Window{entry.label, frame, created->view});
+    const ShellWindow created =
+        createShellWindow(entry, windowIcon_.get(), settings, documentAddress(entry.url));
+    const std::uint64_t id = ++windowCount_;
+    tagWindow(created.window, id);
+    windows_.push_back(Window{entry.label, id, created.window, created.view});
     // Closing the last window ends the program; hiding never does.
-    frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& event) {
-        event.Skip();
-        if (event.GetEventObject() == frame) forgetWindow(frame);
-    });
+    g_signal_connect(created.window, "destroy", G_CALLBACK(onWindowDestroyed), this);
     return success();
 }
 
-void WxDesktopShell::forgetWindow(wxFrame* frame) {
-    std::erase_if(windows_, [frame](const Window& window) { return window.frame == frame; });
+void GtkDesktopShell::onWindowDestroyed(GtkWidget* window, gpointer shell) {
+    static_cast<GtkDesktopShell*>(shell)->forgetWindow(window);
+}
+
+void GtkDesktopShell::forgetWindow(GtkWidget* gone) {
+    std::erase_if(windows_,
+                  [gone](const Window& window) { return GTK_WIDGET(window.window) == gone; });
     if (windows_.empty() && !loopEnded_) (void)requestExit(0);
 }
 
-WxDesktopShell::Window* WxDesktopShell::windowOf(WindowHandle handle) {
+GtkDesktopShell::Window* GtkDesktopShell::windowOf(WindowHandle handle) {
     for (Window& window : windows_) {
-        if (window.frame->GetId() == toWindowId(handle)) return &window;
+        if (window.id == handle.id) return &window;
     }
     return nullptr;
 }
 
-std::optional<WindowHandle> WxDesktopShell::getWindow(const std::string& label) {
+std::optional<WindowHandle> GtkDesktopShell::getWindow(const std::string& label) {
     for (const Window& window : windows_) {
-        if (window.label == label) return toHandle(window.frame->GetId());
+        if (window.label == label) return WindowHandle{window.id};
     }
     return std::nullopt;
 }
 
-Status WxDesktopShell::showWindow(WindowHandle handle) {
+Status GtkDesktopShell::showWindow(WindowHandle handle) {
     Window* window = windowOf(handle);
     if (!window) return windowGone(handle);
-    window->frame->Show();
+    gtk_widget_show(GTK_WIDGET(window->window));
     return success();
 }
 
-Status WxDesktopShell::hideWindow(WindowHandle handle) {
+Status GtkDesktopShell::hideWindow(WindowHandle handle) {
     Window* window = windowOf(handle);
     if (!window) return windowGone(handle);
-    window->frame->Hide();
+    gtk_widget_hide(GTK_WIDGET(window->window));
     return success();
 }
 
-Status WxDesktopShell::setWindowSize(WindowHandle handle, double width, double height) {
+Status GtkDesktopShell::setWindowSize(WindowHandle handle, double width, double height) {
     Window* window = windowOf(handle);
     if (!window) return windowGone(handle);
     if (!std::isfinite(width) || !std::isfinite(height) || width < 1 || height < 1) {
         return Error{"window size " + std::to_string(width) + " x " + std::to_string(height) +
                      " is not a size"};
     }
-    if (window->frame->IsMaximized()) window->frame->Maximize(false);
-    setContentSize(*window->frame, width, height);
+    if (gtk_window_is_maximized(window->window)) gtk_window_unmaximize(window->window);
+    setContentSize(window->window, width, height);
     return success();
 }
 
-Status WxDesktopShell::focusWindow(WindowHandle handle) {
+Status GtkDesktopShell::focusWindow(WindowHandle handle) {
     Window* window = windowOf(handle);
     if (!window) return windowGone(handle);
-    if (!window->frame->IsShown() || window->frame->IsIconized()) return success();
-    window->frame->Raise();
-    window->view->SetFocus();
+    if (!gtk_widget_get_visible(GTK_WIDGET(window->window)) || iconified(window->window))
+        return success();
+    presentWindow(window->window);
+    gtk_widget_grab_focus(GTK_WIDGET(window->view));
     return success();
 }
 
-Status WxDesktopShell::requestExit(int status) {
+Status GtkDesktopShell::requestExit(int status) {
     if (loopEnded_) return Error{"the event loop has ended"};
     exitStatus_ = status;
     exitRequested_ = true;
-    wxTheApp->ExitMainLoop();
+    g_main_loop_quit(loop_.get());
     return success();
 }
 
-Result<MenuItem> WxDesktopShell::createMenuItem(std::string id, std::string label, bool enabled,
-                                                std::optional<std::string> accelerator) {
+Result<MenuItem> GtkDesktopShell::createMenuItem(std::string id, std::string label, bool enabled,
+                                                 std::optional<std::string> accelerator) {
     if (id.empty()) return Error{"a menu item needs an id"};
-    if (accelerator && !isValidAccelerator(*accelerator)) {
+    if (accelerator && !parseAccelerator(*accelerator)) {
         return Error{"menu item " + id + ": \"" + *accelerator + "\" is not an accelerator"};
     }
     return MenuItem{std::move(id), std::move(label), enabled, std::move(accelerator)};
 }
 
-Result<Menu> WxDesktopShell::createMenu(std::vector<MenuItem> items) {
+Result<Menu> GtkDesktopShell::createMenu(std::vector<MenuItem> items) {
     return Menu{std::move(items)};
 }
 
-Result<std::string> WxDesktopShell::createTrayIcon(TrayIconSpec details) {
+Result<std::string> GtkDesktopShell::createTrayIcon(TrayIconSpec details) {
     if (loopEnded_) return Error{"the event loop has ended"};
     return addTrayIcon(nextTrayId(), std::move(details));
 }
 
 // The desktop keys what it remembers of an icon (shown or hidden, its place) on this id: the
 // program's own icon is the application, the others are named after it.
-std::string WxDesktopShell::trayItemId(const std::string& id) const {
+std::string GtkDesktopShell::trayItemId(const std::string& id) const {
     const bool programHasOne =
         std::any_of(trayIcons_.begin(), trayIcons_.end(),
                     [](const auto& icon) { return icon->id != kConfiguredTrayId; });
@@ -200,7 +214,7 @@ std::string WxDesktopShell::trayItemId(const std::string& id) const {
     return context_.config.identifier;
 }
 
-std::string WxDesktopShell::nextTrayId() {
+std::string GtkDesktopShell::nextTrayId() {
     const auto taken = [this](const std::string& id) {
         for (const auto& icon : trayIcons_) {
             if (icon->id == id) return true;
@@ -214,7 +228,7 @@ std::string WxDesktopShell::nextTrayId() {
     return id;
 }
 
-Result<std::string> WxDesktopShell::addTrayIcon(std::string id, TrayIconSpec details) {
+Result<std::string> GtkDesktopShell::addTrayIcon(std::string id, TrayIconSpec details) {
     auto record = std::make_unique<TrayIcon>();
     record->id = id;
     record->onTray = std::move(details.onTray);
@@ -225,8 +239,7 @@ Result<std::string> WxDesktopShell::addTrayIcon(std::string id, TrayIconSpec det
     auto icon = createNativeTrayIcon(NativeTrayIconSpec{
         details.image, record->menu.get(), details.menu, details.menuOnLeftPress,
         [this, id](const TrayEvent& event) { deliverTrayEvent(id, event); },
-        [this](const std::string& itemId) { deliverMenuEvent(itemId); }, trayItemId(id),
-        context_.config.productName.value_or(context_.config.identifier)});
+        [this](const std::string& itemId) { deliverMenuEvent(itemId); }, trayItemId(id)});
     if (!icon) return icon.error();
     record->icon = std::move(*icon);
     if (details.onMenu) menuHandlers_.push_back(std::move(details.onMenu));
@@ -234,7 +247,7 @@ Result<std::string> WxDesktopShell::addTrayIcon(std::string id, TrayIconSpec det
     return id;
 }
 
-void WxDesktopShell::deliverMenuEvent(const std::string& itemId) {
+void GtkDesktopShell::deliverMenuEvent(const std::string& itemId) {
     // A handler may register more handlers; this event goes to those registered now.
     const std::vector<MenuHandler> handlers = menuHandlers_;
     const MenuItemEvent event{itemId};
@@ -243,7 +256,7 @@ void WxDesktopShell::deliverMenuEvent(const std::string& itemId) {
     }
 }
 
-void WxDesktopShell::deliverTrayEvent(const std::string& iconId, TrayEvent event) {
+void GtkDesktopShell::deliverTrayEvent(const std::string& iconId, TrayEvent event) {
     for (const auto& icon : trayIcons_) {
         if (icon->id != iconId || !icon->onTray) continue;
         const TrayHandler handler = icon->onTray;
@@ -253,7 +266,7 @@ void WxDesktopShell::deliverTrayEvent(const std::string& iconId, TrayEvent event
     }
 }
 
-void WxDesktopShell::handleSchemeRequest(const SchemeRequest& request) {
+void GtkDesktopShell::handleSchemeRequest(const SchemeRequest& request) {
     const std::string address = request.uri();
     if (!isChannelRequest(request.method(), address, kDocumentOrigin)) {
         request.respond(documentResponse(context_.documents, address, kDocumentOrigin));
@@ -266,13 +279,13 @@ void WxDesktopShell::handleSchemeRequest(const SchemeRequest& request) {
     });
 }
 
-RequestSource WxDesktopShell::sourceOf(NativeView view, const std::optional<std::string>& origin) {
+RequestSource GtkDesktopShell::sourceOf(NativeView view, const std::optional<std::string>& origin) {
     RequestSource source;
     for (const Window& window : windows_) {
-        if (window.view->GetNativeBackend() != view) continue;
+        if (window.view != view) continue;
         source.windowLabel = window.label;
         source.webviewLabel = window.label;
-        source.window = toHandle(window.frame->GetId());
+        source.window = WindowHandle{window.id};
     }
     // The engine sends an Origin header only with cross-origin requests; without one, the request
     // came from the document the view shows.
@@ -280,4 +293,4 @@ RequestSource WxDesktopShell::sourceOf(NativeView view, const std::optional<std:
     return source;
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

@@ -1,13 +1,12 @@
-// Notification-area icons on GTK 3 with X11 trays (XEmbed). wxTaskBarIcon reports only a left
-// press and a generic right click there; the program needs each press and release of every
-// button, so the shell drives GtkStatusIcon itself.
+// Notification-area icons on GTK 3 with X11 trays (XEmbed): GtkStatusIcon, which reports each
+// press and release of every button, as the program needs.
 
 #include <gtk/gtk.h>
-#include <wx/menu.h>
 
 #include <optional>
 
-#include "shell/wx/tray_backends.hpp"
+#include "shell/gtk/image_conversion.hpp"
+#include "shell/gtk/tray_backends.hpp"
 // Last: Xlib defines Status as a macro, and the program's headers use that name.
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -16,7 +15,7 @@
 // GtkStatusIcon is deprecated because Wayland has no such tray; X11 trays speak exactly this.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 namespace {
 
 std::optional<MouseButton> buttonOf(guint button) {
@@ -35,27 +34,21 @@ std::optional<MouseButton> buttonOf(guint button) {
 class GtkTrayIcon final : public NativeTrayIcon {
 public:
     explicit GtkTrayIcon(NativeTrayIconSpec details) : spec_(std::move(details)) {
-        GBytes* bytes = g_bytes_new_static(spec_.image.pixels.data(), spec_.image.pixels.size());
-        const int width = static_cast<int>(spec_.image.width);
-        const int height = static_cast<int>(spec_.image.height);
-        GdkPixbuf* pixbuf =
-            gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4);
-        g_bytes_unref(bytes);
-        icon_ = gtk_status_icon_new_from_pixbuf(pixbuf);  // scales to the tray's size
-        g_object_unref(pixbuf);
+        // The factory has checked the image, so the conversion cannot fail.
+        const auto pixbuf = toPixbuf(spec_.image);
+        icon_ = gtk_status_icon_new_from_pixbuf(pixbuf->get());  // scales to the tray's size
         g_signal_connect(icon_, "button-press-event", G_CALLBACK(onPress), this);
         g_signal_connect(icon_, "button-release-event", G_CALLBACK(onRelease), this);
         watchCrossings();
         if (spec_.menu) {
-            menuWidget_ = spec_.menu->m_menu;
-            g_signal_connect(menuWidget_, "button-release-event", G_CALLBACK(onMenuRelease), this);
+            g_signal_connect(spec_.menu, "button-release-event", G_CALLBACK(onMenuRelease), this);
         }
     }
 
     ~GtkTrayIcon() override {
-        if (menuWidget_) {
-            gtk_menu_popdown(GTK_MENU(menuWidget_));
-            g_signal_handlers_disconnect_by_data(menuWidget_, this);
+        if (spec_.menu) {
+            gtk_menu_popdown(GTK_MENU(spec_.menu));
+            g_signal_handlers_disconnect_by_data(spec_.menu, this);
         }
         if (plug_) g_signal_handlers_disconnect_by_data(plug_, this);
         g_signal_handlers_disconnect_by_data(icon_, this);
@@ -90,7 +83,7 @@ private:
             // The open menu grabs the pointer, so the release of this press reaches the menu,
             // not the icon; onMenuRelease reports it for the icon.
             self->menuHeldButton_ = event->button;
-            gtk_menu_popup_at_pointer(GTK_MENU(self->menuWidget_),
+            gtk_menu_popup_at_pointer(GTK_MENU(self->spec_.menu),
                                       reinterpret_cast<GdkEvent*>(event));
         }
         return TRUE;
@@ -168,8 +161,7 @@ private:
 
     NativeTrayIconSpec spec_;
     GtkStatusIcon* icon_ = nullptr;
-    GtkWidget* plug_ = nullptr;        // owned by icon_
-    GtkWidget* menuWidget_ = nullptr;  // owned by spec_.menu
+    GtkWidget* plug_ = nullptr;  // owned by icon_
     std::optional<guint> menuHeldButton_;
     bool pointerInside_ = false;
 };
@@ -180,4 +172,4 @@ Result<std::unique_ptr<NativeTrayIcon>> createXembedTrayIcon(NativeTrayIconSpec 
     return std::unique_ptr<NativeTrayIcon>(std::make_unique<GtkTrayIcon>(std::move(details)));
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

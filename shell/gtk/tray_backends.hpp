@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "shell/wx/tray_icon.hpp"
+#include "shell/gtk/tray_icon.hpp"
 #include "support/result.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 // An X11 tray (XEmbed), drawn by the toolkit.
 Result<std::unique_ptr<NativeTrayIcon>> createXembedTrayIcon(NativeTrayIconSpec details);
@@ -22,4 +22,4 @@ struct SessionBusState {
 // Never starts a bus of its own; waits at most a moment for the bus to answer.
 SessionBusState probeSessionBus();
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

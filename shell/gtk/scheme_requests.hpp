@@ -5,12 +5,12 @@
 
 #include "shell/channel_transport.hpp"
 #include "shell/service.hpp"
-#include "shell/wx/web_engine.hpp"
+#include "shell/gtk/web_engine.hpp"
 #include "support/result.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
 // A reply function that may be called from any thread; it answers `request` on the main thread.
 ReplyFn replyOnMainThread(SchemeRequest request);
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

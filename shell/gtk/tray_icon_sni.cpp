@@ -10,13 +10,16 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "shell/wx/tray_backends.hpp"
-#include "shell/wx/tray_sni_protocol.hpp"
+#include "shell/gtk/activation_token.hpp"
+#include "shell/gtk/tray_backends.hpp"
+#include "shell/gtk/tray_sni_protocol.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 namespace {
 
 constexpr char kWatcherName[] = "org.kde.StatusNotifierWatcher";
@@ -86,7 +89,7 @@ public:
         busName_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
                    std::to_string(++count);
         facts_ =
-            sni::ItemFacts{spec_.itemId, spec_.title, sni::iconPixmaps(spec_.image),
+            sni::ItemFacts{spec_.itemId, sni::iconPixmaps(spec_.image),
                            spec_.menuItems ? std::optional<std::string>(kMenuPath) : std::nullopt,
                            spec_.menuOnLeftPress};
     }
@@ -159,6 +162,9 @@ private:
         dbusmenu_server_set_root(menuServer_.get(), menuRoot_.get());
     }
 
+    // A token belongs to the panel's next call, a click or not, and leaves with it.
+    ActivationScope claimToken() { return ActivationScope(std::exchange(activationToken_, {})); }
+
     void deliver(const std::vector<TrayEvent>& events) {
         for (const TrayEvent& event : events) {
             if (spec_.onPointer) spec_.onPointer(event);
@@ -205,9 +211,14 @@ private:
     static void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                              const gchar* method, GVariant* parameters,
                              GDBusMethodInvocation* invocation, gpointer data) {
-        const auto events = sni::eventsForItemCall(method, parameters);
+        auto* self = static_cast<StatusNotifierItem*>(data);
         g_dbus_method_invocation_return_value(invocation, nullptr);
-        static_cast<StatusNotifierItem*>(data)->deliver(events);
+        if (auto token = sni::activationToken(method, parameters)) {
+            self->activationToken_ = std::move(token);
+            return;
+        }
+        const ActivationScope scope = self->claimToken();
+        self->deliver(sni::eventsForItemCall(method, parameters));
     }
 
     static GVariant* onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -221,6 +232,7 @@ private:
 
     static gboolean onAboutToShow(DbusmenuMenuitem*, gpointer data) {
         auto* self = static_cast<StatusNotifierItem*>(data);
+        const ActivationScope scope = self->claimToken();
         if (self->openings_.aboutToShow()) self->deliver(sni::menuOpeningEvents());
         return FALSE;  // the menu never changes, so the host need not fetch it again
     }
@@ -228,12 +240,14 @@ private:
     static gboolean onMenuEvent(DbusmenuMenuitem*, const gchar* name, GVariant*, guint,
                                 gpointer data) {
         auto* self = static_cast<StatusNotifierItem*>(data);
+        const ActivationScope scope = self->claimToken();
         if (name && self->openings_.event(name)) self->deliver(sni::menuOpeningEvents());
         return FALSE;  // the library still handles the event itself
     }
 
     static void onItemActivated(DbusmenuMenuitem*, guint, gpointer data) {
         auto* entry = static_cast<MenuEntry*>(data);
+        const ActivationScope scope = entry->owner->claimToken();
         if (entry->owner->spec_.onMenuPick) entry->owner->spec_.onMenuPick(entry->id);
     }
 
@@ -252,6 +266,7 @@ private:
     Object<DbusmenuServer> menuServer_;  // after the root: the server goes first
     std::vector<std::unique_ptr<MenuEntry>> menuEntries_;
     sni::MenuOpenings openings_;
+    std::optional<std::string> activationToken_;  // from the panel, for its next call
 };
 
 }  // namespace
@@ -296,4 +311,4 @@ SessionBusState probeSessionBus() {
     return {true, owned != FALSE};
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "shell/wx/tray_backends.hpp"
+#include "shell/gtk/tray_backends.hpp"
 // Last: Xlib defines Status as a macro, and the program's headers use that name.
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 namespace {
 
 enum class TrayBackend { StatusNotifier, XEmbed, Absent };
@@ -57,4 +57,4 @@ Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec 
     return std::unique_ptr<NativeTrayIcon>(std::make_unique<AbsentTrayIcon>());
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

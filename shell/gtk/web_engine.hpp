@@ -10,9 +10,9 @@
 
 #include "shell/channel_transport.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 
-// The engine's own view object, as the web view control hands it out (GetNativeBackend).
+// The engine's own view object: a WebKitWebView, which is a GtkWidget.
 using NativeView = void*;
 
 // One request of a web view to the program's own scheme. A cheap shared handle: copies refer to
@@ -62,9 +62,15 @@ struct ViewSettings {
     bool dragDropEnabled = true;  // drops go to the shell, never to the document
 };
 
+// A new view of the default context, not yet placed in a window (a floating reference, taken
+// by the container it is added to).
+NativeView createWebView();
+
 // Once per view, right after it is created and before its first load.
 void configureWebView(NativeView view, const ViewSettings& settings);
 
+void loadAddress(NativeView view, const std::string& address);
+
 std::string currentAddress(NativeView view);
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "shell/address_rules.hpp"
-#include "shell/wx/web_engine.hpp"
+#include "shell/gtk/web_engine.hpp"
 
-namespace vornika::shell_wx {
+namespace vornika::shell_gtk {
 namespace {
 
 WebKitURISchemeRequest* native(void* request) {
@@ -236,19 +236,8 @@ void prepareWebEngine(const EngineSettings& settings) {
     // The default context names its data and cache folders after the program name, so the browsing
     // data lands in $XDG_DATA_HOME/<identifier> and $XDG_CACHE_HOME/<identifier>.
     g_set_prgname(settings.identifier.c_str());
-    // The timer screen is a few boxes and text: drawn without accelerated compositing it needs
-    // no GPU layer tree, which saves tens of MiB and part of the start-up. A view takes this
-    // default when it is made; the setting cannot be changed afterwards, because wx starts the
-    // view's first load while making it and WebKitGTK 2.50 paints nothing after a change of the
-    // policy once a load has begun.
-    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
-    // Without compositing the web process hands its frames over in shared memory, and this process
-    // draws them with the CPU. Said outright, the engine skips what only GPU buffers need: the
-    // check for GPU buffer support and the look-up of the GPU's render device, each of which
-    // would start OpenGL here (the GL driver and its compiler, some 20 MiB) just to ask. The null
-    // device stands for "no render device".
-    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", TRUE);
-    g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", TRUE);
+    // The engine's drawing settings (no compositing, no GPU buffers) come from the process
+    // environment, written by prepareShellProcess before any thread started.
     WebKitWebContext* context = webkit_web_context_get_default();
     // The documents are compiled in; a memory cache would only hold copies of them.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -293,9 +282,15 @@ void configureWebView(NativeView nativeView, const ViewSettings& settings) {
     }
 }
 
+NativeView createWebView() { return webkit_web_view_new(); }
+
+void loadAddress(NativeView view, const std::string& address) {
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), address.c_str());
+}
+
 std::string currentAddress(NativeView view) {
     const char* uri = view ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view)) : nullptr;
     return uri ? uri : "";
 }
 
-}  // namespace vornika::shell_wx
+}  // namespace vornika::shell_gtk

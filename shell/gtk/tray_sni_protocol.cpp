@@ -1,9 +1,9 @@
-#include "shell/wx/tray_sni_protocol.hpp"
+#include "shell/gtk/tray_sni_protocol.hpp"
 
 #include <algorithm>
 #include <array>
 
-namespace vornika::shell_wx::sni {
+namespace vornika::shell_gtk::sni {
 namespace {
 
 Pixmap toArgb(std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba) {
@@ -127,7 +127,8 @@ std::vector<Pixmap> iconPixmaps(const RgbaImage& image) {
 GVariant* itemProperty(const ItemFacts& item, std::string_view name) {
     if (name == "Category") return g_variant_new_string("ApplicationStatus");
     if (name == "Id") return g_variant_new_string(item.id.c_str());
-    if (name == "Title") return g_variant_new_string(item.title.c_str());
+    // The icons have no title: panels show it as a tooltip.
+    if (name == "Title") return g_variant_new_string("");
     if (name == "Status") return g_variant_new_string("Active");
     if (name == "WindowId") return g_variant_new_int32(0);
     if (name == "IconPixmap") return pixmapsVariant(item.pixmaps);
@@ -170,6 +171,17 @@ std::vector<TrayEvent> eventsForItemCall(std::string_view method, GVariant* para
     return {};
 }
 
+std::optional<std::string> activationToken(std::string_view method, GVariant* parameters) {
+    if (method != "ProvideXdgActivationToken" || !parameters ||
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) {
+        return std::nullopt;
+    }
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(&s)", &token);
+    if (!*token) return std::nullopt;
+    return std::string(token);
+}
+
 std::vector<TrayEvent> menuOpeningEvents() { return pressAndRelease(MouseButton::Right); }
 
 bool MenuOpenings::aboutToShow() {
@@ -196,4 +208,4 @@ std::string menuLabel(std::string_view label) {
     return text;
 }
 
-}  // namespace vornika::shell_wx::sni
+}  // namespace vornika::shell_gtk::sni

@@ -14,7 +14,7 @@
 #include "config/rgba_image.hpp"
 #include "shell/desktop_shell.hpp"
 
-namespace vornika::shell_wx::sni {
+namespace vornika::shell_gtk::sni {
 
 // ARGB32, each pixel's four bytes in network byte order (A, R, G, B), not premultiplied.
 struct Pixmap {
@@ -32,7 +32,6 @@ std::vector<Pixmap> iconPixmaps(const RgbaImage& image);
 
 struct ItemFacts {
     std::string id;
-    std::string title;
     std::vector<Pixmap> pixmaps;
     std::optional<std::string> menuPath;  // object path of the item's menu; none without one
     bool menuOnLeftPress = true;
@@ -49,15 +48,23 @@ const char* itemInterfaceXml(bool withMenu);
 // and its release. `parameters` is the call's argument tuple; any other shape gives none.
 std::vector<TrayEvent> eventsForItemCall(std::string_view method, GVariant* parameters);
 
+// The token of a ProvideXdgActivationToken call (a non-empty string argument), for the host's
+// next call; none for any other call.
+std::optional<std::string> activationToken(std::string_view method, GVariant* parameters);
+
 // A host opening the item's menu stands for a right-button press and release.
 std::vector<TrayEvent> menuOpeningEvents();
 
-// Hosts announce one opening of the menu by AboutToShow on its root, by an "opened" event, or
-// by both; this tells the first announcement of each opening from the echoes.
+// Which announcements of a menu opening count as a click. Hosts announce an opening by
+// AboutToShow on the menu's root, by an "opened" event, or by both, and some never send
+// "closed" (waybar sends AboutToShowGroup, which reaches the root as AboutToShow, and nothing
+// else), so AboutToShow always counts; an "opened" counts only when no AboutToShow or "opened"
+// came since the last "closed". A host that sends "opened" before AboutToShow is counted
+// twice, which is harmless: the click shows, sizes and focuses the window again.
 class MenuOpenings {
 public:
-    bool aboutToShow();                      // true: a new opening
-    bool event(std::string_view eventName);  // true: a new opening
+    bool aboutToShow();                      // always true
+    bool event(std::string_view eventName);  // true: an "opened" that counts
 
 private:
     bool open_ = false;
@@ -66,4 +73,4 @@ private:
 // A menu label for the menu protocol, in which "_" marks a mnemonic.
 std::string menuLabel(std::string_view label);
 
-}  // namespace vornika::shell_wx::sni
+}  // namespace vornika::shell_gtk::sni

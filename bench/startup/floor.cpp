@@ -1,0 +1,51 @@
+// The engine's own floor for the start-up benchmark: the least GTK 3 + WebKitGTK program that
+// shows an 800 x 600 page with the teal 00:00:00 read-out, served from a scheme of its own, with
+// the engine settings the program takes (no accelerated compositing, no GL in this process, no
+// GPU-buffer renderer, the document-viewer cache). Whatever the program costs beyond this is its
+// own: the shell, the tray, the services, the interface.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr char kPage[] =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>Floor</title></head>"
+    "<body style=\"margin:0;font-family:sans-serif\">"
+    "<p style=\"margin:2rem 0;font-size:4.5rem;font-weight:700;line-height:1.5;color:#008080;"
+    "text-align:center\">00:00:00</p></body></html>";
+
+void serve(WebKitURISchemeRequest* request, gpointer) {
+    GInputStream* stream = g_memory_input_stream_new_from_data(kPage, std::strlen(kPage), nullptr);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(std::strlen(kPage)),
+                                     "text/html");
+    g_object_unref(stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before any thread starts, as the program writes them.
+    g_setenv("GDK_GL", "disable", TRUE);
+    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", TRUE);
+    g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", TRUE);
+    gtk_init(&argc, &argv);
+
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_register_uri_scheme(context, "floor", serve, nullptr, nullptr);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Floor");
+    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    GtkWidget* view = webkit_web_view_new();
+    gtk_container_add(GTK_CONTAINER(window), view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "floor://localhost/");
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}
