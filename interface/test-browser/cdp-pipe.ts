@@ -31,8 +31,10 @@ export function launchOverPipe(args: readonly string[]): PipeBrowser {
   const waiting = new Map<number, { resolve: (result: Record<string, unknown>) => void; reject: (error: Error) => void }>();
   let lastId = 0;
   let pending = "";
+  let gone: string | undefined;
 
   const failAll = (why: string) => {
+    gone ??= why;
     for (const { reject } of waiting.values()) reject(new Error(why));
     waiting.clear();
   };
@@ -51,6 +53,7 @@ export function launchOverPipe(args: readonly string[]): PipeBrowser {
     }
   });
   child.on("exit", (code, signal) => failAll(`chromium ended (${code ?? signal})`));
+  child.on("error", (error) => failAll(`chromium: ${error.message}`));
   toBrowser.on("error", (error) => failAll(error.message));
 
   return {
@@ -58,6 +61,7 @@ export function launchOverPipe(args: readonly string[]): PipeBrowser {
     send<T>(method: string, params: object = {}, sessionId?: string) {
       const id = ++lastId;
       return new Promise<T>((resolve, reject) => {
+        if (gone !== undefined) return reject(new Error(gone));
         waiting.set(id, { resolve: (result) => resolve(result as T), reject });
         toBrowser.write(`${JSON.stringify({ id, method, params, sessionId })}\0`);
       });

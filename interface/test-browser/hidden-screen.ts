@@ -84,8 +84,8 @@ export interface HiddenRun {
   wakeUpGapMs: number;
   /** When the completion notification left the page, against Start plus the duration. */
   lateMs: number;
-  /** The longest time between two decrements of the read-out. */
-  longestStepMs: number;
+  /** When the read-out went down, in ms after Start. */
+  decrementsAt: number[];
   /** What the page sent while it ran, with times and visibility. */
   sent: SentAt[];
 }
@@ -131,7 +131,7 @@ export async function runHiddenCountdown(
   await page.until(`__sentAt.some((sent) => sent.name === "plugin:notification|notify")`, (seconds + 90) * 1000);
   const sent = await page.evaluate<SentAt[]>("__sentAt");
   const notify = sent.find((request) => request.name === "plugin:notification|notify")!;
-  const changes = (await page.evaluate<number[]>("__readoutChanges")).filter((at) => at > startAt);
-  const steps = changes.map((at, i) => at - (changes[i - 1] ?? startAt));
-  return { wakeUpGapMs, lateMs: notify.at - startAt - seconds * 1000, longestStepMs: Math.max(...steps), sent };
+  const changes = await page.evaluate<number[]>("__readoutChanges");
+  const decrementsAt = changes.filter((at) => at > startAt).map((at) => at - startAt);
+  return { wakeUpGapMs, lateMs: notify.at - startAt - seconds * 1000, decrementsAt, sent };
 }
