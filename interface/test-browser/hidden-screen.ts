@@ -65,18 +65,17 @@ function recordReadout(): void {
 // Runs in the hidden page: finds where its timer wake-ups fall, then presses Start half-way
 // between two of them, so that a page held to whole-second wake-ups is made late by about half a
 // second rather than by a chance amount. A page whose timers run freely starts at once.
-function startBetweenWakeUps(): Promise<{ wakeUpGapMs: number; startAt: number }> {
+async function startBetweenWakeUps(): Promise<{ wakeUpGapMs: number; startAt: number }> {
   const nextWakeUp = () => new Promise<number>((done) => setTimeout(() => done(performance.now()), 10));
-  return nextWakeUp().then(async (first) => {
-    const second = await nextWakeUp();
-    const phase = () => (((performance.now() - second) % 1000) + 1000) % 1000;
-    // Busy-waits (a timer would itself be held back); re-checks the phase in case a busy machine
-    // held the page past the window.
-    if (second - first > 500) while (phase() < 450 || phase() > 550);
-    const startAt = performance.now();
-    (document.querySelector(".start-pause") as HTMLButtonElement).click();
-    return { wakeUpGapMs: second - first, startAt };
-  });
+  const first = await nextWakeUp();
+  const second = await nextWakeUp();
+  const phase = () => (((performance.now() - second) % 1000) + 1000) % 1000;
+  // Busy-waits (a timer would itself be held back); re-checks the phase in case a busy machine
+  // held the page past the window.
+  if (second - first > 500) while (phase() < 450 || phase() > 550);
+  const startAt = performance.now();
+  (document.querySelector(".start-pause") as HTMLButtonElement).click();
+  return { wakeUpGapMs: second - first, startAt };
 }
 
 export interface HiddenRun {
