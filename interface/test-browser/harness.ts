@@ -13,7 +13,7 @@ const here = fileURLToPath(new URL("..", import.meta.url));
 export const DIST_DIR = resolve(process.env["VORNIKA_DIST_DIR"] ?? join(here, "../dist"));
 export const ARTIFACT_DIR = resolve(process.env["VORNIKA_ARTIFACT_DIR"] ?? join(here, "../build/interface-artifacts"));
 
-const CHROMIUM_FLAGS = [
+export const CHROMIUM_FLAGS = [
   "--headless",
   "--no-sandbox",
   "--disable-gpu",
@@ -111,14 +111,25 @@ export async function launch(): Promise<Browser> {
   };
 }
 
-// Runs in the page before the bridge: records each request as the page sends it, in order.
-function recordRequests(): void {
+export interface SentAt {
+  name: string;
+  /** performance.now() as the page sent it. */
+  at: number;
+  visibility: DocumentVisibilityState;
+}
+
+// Runs in the page before the bridge: records each request as the page sends it, in order, and
+// apart from it when it left and whether the page was hidden then.
+export function recordRequests(): void {
   const log: Array<{ name: string; args: unknown }> = [];
+  const times: SentAt[] = [];
   const realFetch = window.fetch.bind(window);
-  Object.assign(window, { __requests: log });
+  Object.assign(window, { __requests: log, __sentAt: times });
   window.fetch = (input, init) => {
     if (String(input).endsWith("/__vornika/request") && typeof init?.body === "string") {
-      log.push(JSON.parse(init.body) as { name: string; args: unknown });
+      const request = JSON.parse(init.body) as { name: string; args: unknown };
+      log.push(request);
+      times.push({ name: request.name, at: performance.now(), visibility: document.visibilityState });
     }
     return realFetch(input, init);
   };
