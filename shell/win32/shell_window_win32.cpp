@@ -177,7 +177,15 @@ LRESULT CALLBACK ShellWindow::windowProc(HWND window, UINT message, WPARAM wPara
 LRESULT ShellWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SIZE:
-            if (wParam != SIZE_MINIMIZED) fitView();
+            // A minimised window is as hidden as one taken off the screen: its view goes into
+            // the background state too, and comes back when the window is restored.
+            if (!view_) return 0;
+            if (wParam == SIZE_MINIMIZED) {
+                view_->setVisible(kViewVisibleWhileHidden);
+            } else {
+                if (IsWindowVisible(window_)) view_->setVisible(true);
+                fitView();
+            }
             return 0;
         case WM_SETFOCUS:
             // Activation by the user (a click, Alt+Tab) hands the keys on to the document.
