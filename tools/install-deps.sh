@@ -11,10 +11,6 @@ build_packages=(
   librsvg2-bin optipng
   dpkg-dev
   fonts-noto-color-emoji
-  wixl
-  # The Windows cross build (the WebView2 SDK comes from NuGet through the machine's dotnet;
-  # Brotli's sources from Debian's source package, fetched by the build; GoogleTest's from here).
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -24,6 +20,10 @@ test_packages=(
   desktop-file-utils appstream libnotify-bin
   at-spi2-core python3-gi gir1.2-atspi-2.0
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
+  # The Windows cross build, its installer and its tests under Wine (the WebView2 SDK comes from
+  # NuGet through the machine's dotnet; Brotli's sources from Debian's source package, fetched by
+  # the build; GoogleTest's from here).
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest wixl
   wine wine64
 )
 
