@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <utility>
 
 #include "shell/bridge_script.hpp"
@@ -12,30 +11,10 @@
 #include "shell/gtk/shell_window.hpp"
 #include "shell/gtk/window_activation.hpp"
 #include "shell/gtk/window_tag.hpp"
-#include "support/fatal.hpp"
+#include "shell/shell_events.hpp"
 
 namespace vornika::shell_gtk {
 namespace {
-
-constexpr char kConfiguredTrayId[] = "main";
-
-// A handler that throws would unwind through the toolkit's C code; end the program cleanly instead.
-template <class Call>
-void runHandler(std::string_view what, Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        fatal(std::string(what) + " failed: " + e.what());
-    } catch (...) {
-        fatal(std::string(what) + " failed with an unknown exception");
-    }
-}
-
-std::string documentAddress(const std::string& url) {
-    std::string_view path = url;
-    while (path.starts_with('/')) path.remove_prefix(1);
-    return std::string(kDocumentOrigin) + "/" + std::string(path);
-}
 
 Error windowGone(WindowHandle handle) {
     return Error{"window " + std::to_string(handle.id) + " is not open"};
@@ -70,19 +49,8 @@ Status GtkDesktopShell::start() {
 }
 
 void GtkDesktopShell::ready(const SetupStep& setup) {
-    for (const WindowEntry& entry : context_.config.windows) {
-        if (!entry.create) continue;
-        if (auto created = createWindow(entry); !created) {
-            fatal("Failed to setup app: " + created.error().message);
-        }
-    }
-    if (!setup) return;
-    Status outcome = success();
-    runHandler("the setup step", [&] { outcome = setup(*this, context_); });
-    if (!outcome) {
-        fatal("Failed to setup app: error encountered during setup hook: " +
-              outcome.error().message);
-    }
+    runReadyStep(*this, context_, setup,
+                 [this](const WindowEntry& entry) { return createWindow(entry); });
 }
 
 void GtkDesktopShell::runLoop() {
@@ -108,8 +76,8 @@ Status GtkDesktopShell::createWindow(const WindowEntry& entry) {
     }
     const ViewSettings settings{std::string(kDocumentOrigin), std::string(kBridgeScript),
                                 entry.zoomHotkeysEnabled, entry.dragDropEnabled};
-    const ShellWindow created =
-        createShellWindow(entry, windowIcon_.get(), settings, documentAddress(entry.url));
+    const ShellWindow created = createShellWindow(entry, windowIcon_.get(), settings,
+                                                  documentAddress(kDocumentOrigin, entry.url));
     const std::uint64_t id = ++windowCount_;
     tagWindow(created.window, id);
     windows_.push_back(Window{entry.label, id, created.window, created.view});
@@ -201,7 +169,7 @@ Result<Menu> GtkDesktopShell::createMenu(std::vector<MenuItem> items) {
 
 Result<std::string> GtkDesktopShell::createTrayIcon(TrayIconSpec details) {
     if (loopEnded_) return Error{"the event loop has ended"};
-    return addTrayIcon(nextTrayId(), std::move(details));
+    return addTrayIcon(events_.nextTrayId(), std::move(details));
 }
 
 // The desktop keys what it remembers of an icon (shown or hidden, its place) on this id: the
@@ -214,56 +182,22 @@ std::string GtkDesktopShell::trayItemId(const std::string& id) const {
     return context_.config.identifier;
 }
 
-std::string GtkDesktopShell::nextTrayId() {
-    const auto taken = [this](const std::string& id) {
-        for (const auto& icon : trayIcons_) {
-            if (icon->id == id) return true;
-        }
-        return id == kConfiguredTrayId;
-    };
-    std::string id;
-    do {
-        id = "tray-" + std::to_string(++trayCount_);
-    } while (taken(id));
-    return id;
-}
-
 Result<std::string> GtkDesktopShell::addTrayIcon(std::string id, TrayIconSpec details) {
     auto record = std::make_unique<TrayIcon>();
     record->id = id;
-    record->onTray = std::move(details.onTray);
-    if (details.menu) {
-        record->menu = buildMenu(*details.menu,
-                                 [this](const std::string& itemId) { deliverMenuEvent(itemId); });
-    }
+    const auto deliverMenuEvent = [this](const std::string& itemId) {
+        events_.deliverMenuEvent(*this, itemId);
+    };
+    if (details.menu) record->menu = buildMenu(*details.menu, deliverMenuEvent);
     auto icon = createNativeTrayIcon(NativeTrayIconSpec{
         details.image, record->menu.get(), details.menu, details.menuOnLeftPress,
-        [this, id](const TrayEvent& event) { deliverTrayEvent(id, event); },
-        [this](const std::string& itemId) { deliverMenuEvent(itemId); }, trayItemId(id)});
+        [this, id](const TrayEvent& event) { events_.deliverTrayEvent(*this, id, event); },
+        deliverMenuEvent, trayItemId(id)});
     if (!icon) return icon.error();
     record->icon = std::move(*icon);
-    if (details.onMenu) menuHandlers_.push_back(std::move(details.onMenu));
+    events_.addTrayIcon(id, std::move(details.onTray), std::move(details.onMenu));
     trayIcons_.push_back(std::move(record));
     return id;
-}
-
-void GtkDesktopShell::deliverMenuEvent(const std::string& itemId) {
-    // A handler may register more handlers; this event goes to those registered now.
-    const std::vector<MenuHandler> handlers = menuHandlers_;
-    const MenuItemEvent event{itemId};
-    for (const MenuHandler& handler : handlers) {
-        runHandler("menu handler", [&] { handler(*this, event); });
-    }
-}
-
-void GtkDesktopShell::deliverTrayEvent(const std::string& iconId, TrayEvent event) {
-    for (const auto& icon : trayIcons_) {
-        if (icon->id != iconId || !icon->onTray) continue;
-        const TrayHandler handler = icon->onTray;
-        event.iconId = iconId;
-        runHandler("tray handler", [&] { handler(*this, event); });
-        return;
-    }
 }
 
 void GtkDesktopShell::handleSchemeRequest(const SchemeRequest& request) {

@@ -18,6 +18,7 @@
 #include "shell/gtk/web_engine.hpp"
 #include "shell/registrations.hpp"
 #include "shell/request_channel.hpp"
+#include "shell/shell_events.hpp"
 
 namespace vornika::shell_gtk {
 
@@ -62,18 +63,14 @@ private:
         std::string id;
         OwnedWidget menu;  // declared first: the icon that shows it goes first
         std::unique_ptr<NativeTrayIcon> icon;
-        TrayHandler onTray;
     };
 
     Status createWindow(const WindowEntry& entry);
     Result<std::string> addTrayIcon(std::string id, TrayIconSpec details);
-    std::string nextTrayId();
     std::string trayItemId(const std::string& id) const;
     Window* windowOf(WindowHandle handle);
     void forgetWindow(GtkWidget* window);
     static void onWindowDestroyed(GtkWidget* window, gpointer shell);
-    void deliverMenuEvent(const std::string& itemId);
-    void deliverTrayEvent(const std::string& iconId, TrayEvent event);
     void handleSchemeRequest(const SchemeRequest& request);
     RequestSource sourceOf(NativeView view, const std::optional<std::string>& origin);
 
@@ -83,8 +80,7 @@ private:
     std::unique_ptr<GMainLoop, void (*)(GMainLoop*)> loop_;
     std::vector<Window> windows_;
     std::vector<std::unique_ptr<TrayIcon>> trayIcons_;
-    std::vector<MenuHandler> menuHandlers_;
-    unsigned trayCount_ = 0;
+    ShellEvents events_;
     std::uint64_t windowCount_ = 0;
     bool exitRequested_ = false;
     bool loopEnded_ = false;
