@@ -45,6 +45,19 @@ void ShellEvents::deliverTrayEvent(DesktopShell& shell, const std::string& iconI
     }
 }
 
+Status addConfiguredTrayIcon(
+    const AppContext& context,
+    const std::function<Result<std::string>(std::string id, TrayIconSpec details)>& addTrayIcon) {
+    const auto& tray = context.config.tray;
+    if (!tray) return success();
+    if (!context.trayImage) return Error{"the tray entry has no tray image"};
+    auto created =
+        addTrayIcon(tray->id.value_or(kConfiguredTrayId),
+                    TrayIconSpec{*context.trayImage, std::nullopt, tray->menuOnLeftClick, {}, {}});
+    if (!created) return created.error();
+    return success();
+}
+
 void runReadyStep(DesktopShell& shell, const AppContext& context, const SetupStep& setup,
                   const std::function<Status(const WindowEntry&)>& createWindow) {
     for (const WindowEntry& entry : context.config.windows) {

@@ -52,6 +52,12 @@ private:
     unsigned trayCount_ = 0;
 };
 
+// While the shell is built: the tray icon of the configuration's TrayEntry, if it has one, which
+// shows the picture and nothing else (no menu, no handler). `addTrayIcon` is the backend's own.
+Status addConfiguredTrayIcon(
+    const AppContext& context,
+    const std::function<Result<std::string>(std::string id, TrayIconSpec details)>& addTrayIcon);
+
 // The loop's first turn: every window entry marked for creation, in order, then the setup step.
 // A window that cannot be made, or a failed setup step, is fatal.
 void runReadyStep(DesktopShell& shell, const AppContext& context, const SetupStep& setup,

@@ -38,14 +38,9 @@ Status GtkDesktopShell::start() {
     prepareWebEngine(
         EngineSettings{context_.config.identifier, std::string(kDocumentScheme),
                        [this](const SchemeRequest& request) { handleSchemeRequest(request); }});
-    if (const auto& tray = context_.config.tray) {
-        if (!context_.trayImage) return Error{"the tray entry has no tray image"};
-        // The configured icon shows the picture and nothing else: no menu, no handler.
-        TrayIconSpec details{*context_.trayImage, std::nullopt, tray->menuOnLeftClick, {}, {}};
-        auto created = addTrayIcon(tray->id.value_or(kConfiguredTrayId), std::move(details));
-        if (!created) return created.error();
-    }
-    return success();
+    return addConfiguredTrayIcon(context_, [this](std::string id, TrayIconSpec details) {
+        return addTrayIcon(std::move(id), std::move(details));
+    });
 }
 
 void GtkDesktopShell::ready(const SetupStep& setup) {
@@ -189,7 +184,7 @@ Result<std::string> GtkDesktopShell::addTrayIcon(std::string id, TrayIconSpec de
         events_.deliverMenuEvent(*this, itemId);
     };
     if (details.menu) record->menu = buildMenu(*details.menu, deliverMenuEvent);
-    auto icon = createNativeTrayIcon(NativeTrayIconSpec{
+    auto icon = createNativeTrayIcon(NativeTrayIconDetails{
         details.image, record->menu.get(), details.menu, details.menuOnLeftPress,
         [this, id](const TrayEvent& event) { events_.deliverTrayEvent(*this, id, event); },
         deliverMenuEvent, trayItemId(id)});

@@ -10,10 +10,10 @@
 namespace vornika::shell_gtk {
 
 // An X11 tray (XEmbed), drawn by the toolkit.
-Result<std::unique_ptr<NativeTrayIcon>> createXembedTrayIcon(NativeTrayIconSpec details);
+Result<std::unique_ptr<NativeTrayIcon>> createXembedTrayIcon(NativeTrayIconDetails details);
 
 // A StatusNotifierItem on the session bus; the desktop's panel draws it and its menu.
-Result<std::unique_ptr<NativeTrayIcon>> createStatusNotifierItem(NativeTrayIconSpec details);
+Result<std::unique_ptr<NativeTrayIcon>> createStatusNotifierItem(NativeTrayIconDetails details);
 
 struct SessionBusState {
     bool reachable = false;

@@ -26,7 +26,7 @@ public:
     virtual ~NativeTrayIcon() = default;  // takes the icon out of the notification area
 };
 
-struct NativeTrayIconSpec {
+struct NativeTrayIconDetails {
     RgbaImage image;                // scaled to the size the notification area gives
     GtkWidget* menu = nullptr;      // a GtkMenu drawn by the toolkit; must outlive the icon
     std::optional<Menu> menuItems;  // the same menu, for desktops that draw it themselves
@@ -36,6 +36,6 @@ struct NativeTrayIconSpec {
     std::string itemId;  // tells the desktop this icon from the program's others
 };
 
-Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec details);
+Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconDetails details);
 
 }  // namespace vornika::shell_gtk

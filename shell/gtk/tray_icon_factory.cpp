@@ -38,7 +38,7 @@ TrayBackend chooseBackend() {
 
 }  // namespace
 
-Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec details) {
+Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconDetails details) {
     const RgbaImage& image = details.image;
     if (image.width == 0 || image.height == 0 ||
         image.pixels.size() != std::size_t{image.width} * image.height * 4) {

@@ -33,22 +33,23 @@ std::optional<MouseButton> buttonOf(guint button) {
 
 class GtkTrayIcon final : public NativeTrayIcon {
 public:
-    explicit GtkTrayIcon(NativeTrayIconSpec details) : spec_(std::move(details)) {
+    explicit GtkTrayIcon(NativeTrayIconDetails details) : details_(std::move(details)) {
         // The factory has checked the image, so the conversion cannot fail.
-        const auto pixbuf = toPixbuf(spec_.image);
+        const auto pixbuf = toPixbuf(details_.image);
         icon_ = gtk_status_icon_new_from_pixbuf(pixbuf->get());  // scales to the tray's size
         g_signal_connect(icon_, "button-press-event", G_CALLBACK(onPress), this);
         g_signal_connect(icon_, "button-release-event", G_CALLBACK(onRelease), this);
         watchCrossings();
-        if (spec_.menu) {
-            g_signal_connect(spec_.menu, "button-release-event", G_CALLBACK(onMenuRelease), this);
+        if (details_.menu) {
+            g_signal_connect(details_.menu, "button-release-event", G_CALLBACK(onMenuRelease),
+                             this);
         }
     }
 
     ~GtkTrayIcon() override {
-        if (spec_.menu) {
-            gtk_menu_popdown(GTK_MENU(spec_.menu));
-            g_signal_handlers_disconnect_by_data(spec_.menu, this);
+        if (details_.menu) {
+            gtk_menu_popdown(GTK_MENU(details_.menu));
+            g_signal_handlers_disconnect_by_data(details_.menu, this);
         }
         if (plug_) g_signal_handlers_disconnect_by_data(plug_, this);
         g_signal_handlers_disconnect_by_data(icon_, this);
@@ -61,12 +62,12 @@ public:
 
 private:
     void emit(TrayEventKind kind, MouseButton button, ButtonState state) {
-        if (spec_.onPointer) spec_.onPointer(TrayEvent{{}, kind, button, state});
+        if (details_.onPointer) details_.onPointer(TrayEvent{{}, kind, button, state});
     }
 
     bool opensMenu(MouseButton button) const {
-        return spec_.menu && (button == MouseButton::Right ||
-                              (button == MouseButton::Left && spec_.menuOnLeftPress));
+        return details_.menu && (button == MouseButton::Right ||
+                                 (button == MouseButton::Left && details_.menuOnLeftPress));
     }
 
     static gboolean onPress(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
@@ -83,7 +84,7 @@ private:
             // The open menu grabs the pointer, so the release of this press reaches the menu,
             // not the icon; onMenuRelease reports it for the icon.
             self->menuHeldButton_ = event->button;
-            gtk_menu_popup_at_pointer(GTK_MENU(self->spec_.menu),
+            gtk_menu_popup_at_pointer(GTK_MENU(self->details_.menu),
                                       reinterpret_cast<GdkEvent*>(event));
         }
         return TRUE;
@@ -159,7 +160,7 @@ private:
 #endif
     }
 
-    NativeTrayIconSpec spec_;
+    NativeTrayIconDetails details_;
     GtkStatusIcon* icon_ = nullptr;
     GtkWidget* plug_ = nullptr;  // owned by icon_
     std::optional<guint> menuHeldButton_;
@@ -168,7 +169,7 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<NativeTrayIcon>> createXembedTrayIcon(NativeTrayIconSpec details) {
+Result<std::unique_ptr<NativeTrayIcon>> createXembedTrayIcon(NativeTrayIconDetails details) {
     return std::unique_ptr<NativeTrayIcon>(std::make_unique<GtkTrayIcon>(std::move(details)));
 }
 

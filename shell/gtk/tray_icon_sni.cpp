@@ -83,15 +83,15 @@ Result<Connection> connectionFor(bool withMenu) {
 
 class StatusNotifierItem final : public NativeTrayIcon {
 public:
-    StatusNotifierItem(NativeTrayIconSpec details, Connection connection, bool shared)
-        : spec_(std::move(details)), connection_(std::move(connection)), shared_(shared) {
+    StatusNotifierItem(NativeTrayIconDetails details, Connection connection, bool shared)
+        : details_(std::move(details)), connection_(std::move(connection)), shared_(shared) {
         static std::atomic<unsigned> count{0};
         busName_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
                    std::to_string(++count);
-        facts_ =
-            sni::ItemFacts{spec_.itemId, sni::iconPixmaps(spec_.image),
-                           spec_.menuItems ? std::optional<std::string>(kMenuPath) : std::nullopt,
-                           spec_.menuOnLeftPress};
+        facts_ = sni::ItemFacts{
+            details_.itemId, sni::iconPixmaps(details_.image),
+            details_.menuItems ? std::optional<std::string>(kMenuPath) : std::nullopt,
+            details_.menuOnLeftPress};
     }
 
     ~StatusNotifierItem() override {
@@ -122,7 +122,7 @@ public:
                                                       &vtable, this, nullptr, &raw);
         if (!objectId_)
             return Error{std::string("tray icon on the bus: ") + ErrorPtr(raw)->message};
-        if (spec_.menuItems) serveMenu(*spec_.menuItems);
+        if (details_.menuItems) serveMenu(*details_.menuItems);
         ownerId_ = g_bus_own_name_on_connection(connection_.get(), busName_.c_str(),
                                                 G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, onNameAcquired,
                                                 onNameLost, this, nullptr);
@@ -167,7 +167,7 @@ private:
 
     void deliver(const std::vector<TrayEvent>& events) {
         for (const TrayEvent& event : events) {
-            if (spec_.onPointer) spec_.onPointer(event);
+            if (details_.onPointer) details_.onPointer(event);
         }
     }
 
@@ -248,10 +248,10 @@ private:
     static void onItemActivated(DbusmenuMenuitem*, guint, gpointer data) {
         auto* entry = static_cast<MenuEntry*>(data);
         const ActivationScope scope = entry->owner->claimToken();
-        if (entry->owner->spec_.onMenuPick) entry->owner->spec_.onMenuPick(entry->id);
+        if (entry->owner->details_.onMenuPick) entry->owner->details_.onMenuPick(entry->id);
     }
 
-    NativeTrayIconSpec spec_;
+    NativeTrayIconDetails details_;
     sni::ItemFacts facts_;
     Connection connection_;
     bool shared_;
@@ -271,7 +271,7 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<NativeTrayIcon>> createStatusNotifierItem(NativeTrayIconSpec details) {
+Result<std::unique_ptr<NativeTrayIcon>> createStatusNotifierItem(NativeTrayIconDetails details) {
     const bool withMenu = details.menuItems.has_value();
     auto connection = connectionFor(withMenu);
     if (!connection) return connection.error();

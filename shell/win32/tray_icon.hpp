@@ -17,7 +17,7 @@ namespace vornika::shell_win32 {
 using TrayPointerFn = std::function<void(const TrayEvent&)>;
 using MenuPickFn = std::function<void(const std::string& itemId)>;
 
-struct NativeTrayIconSpec {
+struct NativeTrayIconDetails {
     RgbaImage image;           // any size; made at the notification area's size
     std::optional<Menu> menu;  // opens on a right press, and on a left press with menuOnLeftPress
     bool menuOnLeftPress = true;
@@ -30,6 +30,6 @@ public:
     virtual ~NativeTrayIcon() = default;  // takes the icon out of the notification area
 };
 
-Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec spec);
+Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconDetails details);
 
 }  // namespace vornika::shell_win32

@@ -60,9 +60,9 @@ Result<UniqueIcon> notificationAreaIcon(const RgbaImage& image) {
 
 class Win32TrayIcon final : public NativeTrayIcon {
 public:
-    explicit Win32TrayIcon(NativeTrayIconSpec spec)
-        : spec_(std::move(spec)),
-          messages_(spec_.menu.has_value(), spec_.menuOnLeftPress, GetDoubleClickTime()) {}
+    explicit Win32TrayIcon(NativeTrayIconDetails details)
+        : details_(std::move(details)),
+          messages_(details_.menu.has_value(), details_.menuOnLeftPress, GetDoubleClickTime()) {}
 
     ~Win32TrayIcon() override {
         if (added_) {
@@ -79,11 +79,11 @@ public:
     Win32TrayIcon& operator=(const Win32TrayIcon&) = delete;
 
     Status create() {
-        auto icon = notificationAreaIcon(spec_.image);
+        auto icon = notificationAreaIcon(details_.image);
         if (!icon) return icon.error();
         icon_ = std::move(icon).value();
-        if (spec_.menu) {
-            auto menu = makeMenu(*spec_.menu);
+        if (details_.menu) {
+            auto menu = makeMenu(*details_.menu);
             if (!menu) return menu.error();
             menu_ = std::move(menu).value();
         }
@@ -186,8 +186,8 @@ private:
     }
 
     void deliver(const TrayReaction& reaction) {
-        if (!spec_.onPointer) return;
-        for (const TrayEvent& event : reaction.events) spec_.onPointer(event);
+        if (!details_.onPointer) return;
+        for (const TrayEvent& event : reaction.events) details_.onPointer(event);
     }
 
     // Where the notification area shows the icon, when it says.
@@ -247,12 +247,13 @@ private:
         }
         menuOpen_ = false;
         deliver(messages_.onMenuClosed(GetTickCount64()));
-        if (picked > 0 && static_cast<std::size_t>(picked) <= itemIds_.size() && spec_.onMenuPick) {
-            spec_.onMenuPick(itemIds_[static_cast<std::size_t>(picked) - 1]);
+        if (picked > 0 && static_cast<std::size_t>(picked) <= itemIds_.size() &&
+            details_.onMenuPick) {
+            details_.onMenuPick(itemIds_[static_cast<std::size_t>(picked) - 1]);
         }
     }
 
-    NativeTrayIconSpec spec_;
+    NativeTrayIconDetails details_;
     TrayMessages messages_;
     UniqueIcon icon_;
     UniqueMenu menu_;
@@ -264,8 +265,8 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconSpec spec) {
-    auto icon = std::make_unique<Win32TrayIcon>(std::move(spec));
+Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconDetails details) {
+    auto icon = std::make_unique<Win32TrayIcon>(std::move(details));
     if (auto created = icon->create(); !created) return created.error();
     return std::unique_ptr<NativeTrayIcon>(std::move(icon));
 }

@@ -43,14 +43,9 @@ Win32DesktopShell::Win32DesktopShell(const AppContext& context, Registrations& r
 Win32DesktopShell::~Win32DesktopShell() = default;
 
 Status Win32DesktopShell::start() {
-    if (const auto& tray = context_.config.tray) {
-        if (!context_.trayImage) return Error{"the tray entry has no tray image"};
-        // The configured icon shows the picture and nothing else: no menu, no handler.
-        TrayIconSpec details{*context_.trayImage, std::nullopt, tray->menuOnLeftClick, {}, {}};
-        auto created = addTrayIcon(tray->id.value_or(kConfiguredTrayId), std::move(details));
-        if (!created) return created.error();
-    }
-    return success();
+    return addConfiguredTrayIcon(context_, [this](std::string id, TrayIconSpec details) {
+        return addTrayIcon(std::move(id), std::move(details));
+    });
 }
 
 void Win32DesktopShell::ready(const SetupStep& setup) {
@@ -166,7 +161,7 @@ Result<std::string> Win32DesktopShell::createTrayIcon(TrayIconSpec details) {
 }
 
 Result<std::string> Win32DesktopShell::addTrayIcon(std::string id, TrayIconSpec details) {
-    auto icon = createNativeTrayIcon(NativeTrayIconSpec{
+    auto icon = createNativeTrayIcon(NativeTrayIconDetails{
         details.image, std::move(details.menu), details.menuOnLeftPress,
         [this, id](const TrayEvent& event) { events_.deliverTrayEvent(*this, id, event); },
         [this](const std::string& itemId) { events_.deliverMenuEvent(*this, itemId); }});

@@ -17,8 +17,8 @@ TEST(TaskDialogSetup, TitleBodyIconAndTheSystemsOwnOk) {
         {DialogIcon::Error, TD_ERROR_ICON},
     };
     for (const auto& [icon, expected] : icons) {
-        const DialogSpec spec{"Timer", "Time's up! Congrats \xF0\x9F\x8E\x89", icon, std::nullopt};
-        const TaskDialogSetup setup(spec, kOwner);
+        const DialogSpec details{"Timer", "Time's up! Congrats \xF0\x9F\x8E\x89", icon, std::nullopt};
+        const TaskDialogSetup setup(details, kOwner);
         const TASKDIALOGCONFIG& config = setup.config;
         EXPECT_EQ(config.cbSize, sizeof(TASKDIALOGCONFIG));
         EXPECT_EQ(config.hwndParent, kOwner);
