@@ -136,7 +136,7 @@ describe("timer screen layout", () => {
       const body = getComputedStyle(document.body);
       return [html.backgroundColor, html.color, html.lineHeight, body.margin, body.fontFamily.split(",")[0]];
     });
-    expect(rootStyle).toEqual(["rgb(255, 255, 255)", TEXT, "24px", "0px", "-apple-system"]);
+    expect(rootStyle).toEqual(["rgb(255, 255, 255)", TEXT, "24px", "0px", "\"Segoe UI\""]);
 
     const viewportWidth = await page.evaluate(() => document.documentElement.clientWidth);
     const screen = await box(page, ".screen");
@@ -181,7 +181,7 @@ describe("timer screen layout", () => {
 
     // The chevron: 20 px, centred in a 24 px strip ending 8 px inside the field, taking no clicks.
     const chevrons = await boxes(page, ".chevron");
-    const arrows = await boxes(page, ".chevron svg");
+    const arrows = await boxes(page, ".chevron .arrow");
     dropdowns.forEach((d, i) => {
       const strip = chevrons[i]!;
       const arrow = arrows[i]!;

@@ -1,7 +1,10 @@
 // The screen's whole style sheet, applied by the script: the entry document carries no styles.
 
+// The first of these fonts that the system has. Apple's own names (-apple-system,
+// BlinkMacSystemFont) never match on Linux or Windows, and each would cost one more font look-up
+// per text style before the first paint.
 const FONT =
-  '-apple-system,BlinkMacSystemFont,"Segoe UI",Helvetica,Arial,sans-serif,' +
+  '"Segoe UI",Helvetica,Arial,sans-serif,' +
   '"Apple Color Emoji","Segoe UI Emoji","Segoe UI Symbol"';
 
 // The screen column never gets narrower than its content: in a smaller window the document
@@ -26,7 +29,9 @@ transition:color .2s,background-color .2s,border-color .2s,box-shadow .2s}
 .dropdown option{background:#fff;color:#1a202c}
 .chevron{position:absolute;top:0;right:.5rem;width:1.5rem;height:100%;display:flex;
 align-items:center;justify-content:center;color:#1a202c;pointer-events:none}
-.chevron svg{width:1.25rem;height:1.25rem}
+.arrow{display:flex;align-items:center;justify-content:center;width:1.25rem;height:1.25rem}
+.arrow::before{content:"";width:.5rem;height:.5rem;border:solid currentColor;
+border-width:0 2px 2px 0;transform:translateY(-2.5px) rotate(45deg)}
 .button{display:inline-flex;align-items:center;justify-content:center;height:2.5rem;min-width:2.5rem;
 margin:0;padding:0 1rem;font:inherit;font-size:1rem;font-weight:600;line-height:1.2;white-space:nowrap;
 border:none;border-radius:.375rem;outline:none;

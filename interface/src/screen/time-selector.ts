@@ -21,11 +21,6 @@ export function totalSeconds(hours: number, minutes: number, seconds: number): n
   return hours * 3600 + minutes * 60 + seconds;
 }
 
-const CHEVRON =
-  '<svg viewBox="0 0 24 24" aria-hidden="true" focusable="false">' +
-  '<path d="M6 9.5l6 6 6-6" fill="none" stroke="currentColor" stroke-width="2" ' +
-  'stroke-linecap="round" stroke-linejoin="round"/></svg>';
-
 /**
  * The program icon, the three drop-downs and "Set time". The picks are the selector's own and reach
  * the countdown only through `onSetTime`.
@@ -58,9 +53,11 @@ export class TimeSelector {
     select.addEventListener("change", () => {
       this.#picked[index] = pickedNumber(select.value);
     });
-    const arrow = element("span", "chevron");
-    arrow.innerHTML = CHEVRON;
-    return element("div", "dropdown-box", select, arrow);
+    // Drawn with borders rather than a vector image: the screen then needs no vector-graphics
+    // renderer, which would cost start-up time and memory for one small stroke.
+    const chevron = element("span", "chevron", element("span", "arrow"));
+    chevron.setAttribute("aria-hidden", "true");
+    return element("div", "dropdown-box", select, chevron);
   }
 }
 
