@@ -21,8 +21,8 @@ test_packages=(
   at-spi2-core python3-gi gir1.2-atspi-2.0
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   # The Windows cross build, its installer and its tests under Wine (the WebView2 SDK comes from
-  # NuGet through the machine's dotnet; Brotli's sources from Debian's source package, fetched by
-  # the build; GoogleTest's from here).
+  # NuGet through the machine's dotnet; Brotli's upstream tarball from Debian's source archive,
+  # fetched by the build; GoogleTest's from here).
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev googletest wixl
   wine wine64
 )

@@ -1,11 +1,12 @@
-# Brotli for the Windows build, compiled from Debian's source package: the decoder for the
+# Brotli for the Windows build, compiled from its pinned upstream tarball: the decoder for the
 # program, the encoder for the tests that compress their fixtures with it.
 set(brotli_root ${CMAKE_BINARY_DIR}/third_party/brotli)
 execute_process(
   COMMAND ${PROJECT_SOURCE_DIR}/tools/windows/fetch-brotli-sources.sh ${brotli_root}
-  RESULT_VARIABLE brotli_fetch_status)
+  RESULT_VARIABLE brotli_fetch_status
+  ERROR_VARIABLE brotli_fetch_error ERROR_STRIP_TRAILING_WHITESPACE)
 if(NOT brotli_fetch_status EQUAL 0)
-  message(FATAL_ERROR "Brotli's sources could not be fetched (status ${brotli_fetch_status})")
+  message(FATAL_ERROR "${brotli_fetch_error}")
 endif()
 
 set(brotli_c ${brotli_root}/brotli-1.0.9/c)
