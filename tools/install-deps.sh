@@ -38,8 +38,8 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  $sudo apt-get -o Acquire::Retries=3 update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o Acquire::Retries=3 install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 # The interface's build tools (Vite 7) need Node.js 20.19 or later; Debian 12's own nodejs is 18.
@@ -51,6 +51,12 @@ fi
 # The interface's packages, exactly as locked.
 if [ -f "$here/interface/package-lock.json" ]; then
   if [ ! -d "$here/interface/node_modules" ] || [ "$here/interface/package-lock.json" -nt "$here/interface/node_modules/.package-lock.json" ]; then
-    (cd "$here/interface" && npm ci --no-audit --no-fund)
+    # A registry connection reset now and then must not fail a fresh machine's set-up: try again.
+    for attempt in 1 2 3; do
+      (cd "$here/interface" && npm ci --no-audit --no-fund) && break
+      [ "$attempt" -lt 3 ] || exit 1
+      echo "npm ci failed; trying again in $((attempt * 10)) s" >&2
+      sleep $((attempt * 10))
+    done
   fi
 fi

@@ -25,13 +25,19 @@ if(NOT EXISTS ${webview2_nupkg})
   set(restore ${CMAKE_BINARY_DIR}/webview2-sdk)
   configure_file(${PROJECT_SOURCE_DIR}/tools/windows/webview2-sdk.csproj
     ${restore}/webview2-sdk.csproj @ONLY)
-  # dotnet keeps its caches and settings in the build tree, not in the machine's home.
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env
-      DOTNET_CLI_HOME=${restore}/home DOTNET_NOLOGO=1 DOTNET_CLI_TELEMETRY_OPTOUT=1
-      DOTNET_SKIP_FIRST_TIME_EXPERIENCE=1 NUGET_HTTP_CACHE_PATH=${restore}/http-cache
-      ${VORNIKA_DOTNET} restore ${restore}/webview2-sdk.csproj --packages ${nuget}
-    RESULT_VARIABLE restore_status)
+  # dotnet keeps its caches and settings in the build tree, not in the machine's home. A
+  # connection reset now and then must not fail the build: try again.
+  foreach(attempt 1 2 3)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env
+        DOTNET_CLI_HOME=${restore}/home DOTNET_NOLOGO=1 DOTNET_CLI_TELEMETRY_OPTOUT=1
+        DOTNET_SKIP_FIRST_TIME_EXPERIENCE=1 NUGET_HTTP_CACHE_PATH=${restore}/http-cache
+        ${VORNIKA_DOTNET} restore ${restore}/webview2-sdk.csproj --packages ${nuget}
+      RESULT_VARIABLE restore_status)
+    if(restore_status EQUAL 0)
+      break()
+    endif()
+  endforeach()
   if(NOT restore_status EQUAL 0 OR NOT EXISTS ${webview2_nupkg})
     message(FATAL_ERROR "dotnet restore of Microsoft.Web.WebView2 ${VORNIKA_WEBVIEW2_VERSION} failed")
   endif()

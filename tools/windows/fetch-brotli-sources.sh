@@ -47,7 +47,7 @@ if ! pinned; then
   touch "$apt_dir/etc/src.list" "$apt_dir/status"
   apt_options=(-o Dir::Etc::SourceList="$apt_dir/etc/src.list" -o Dir::Etc::SourceParts="$apt_dir/etc/parts"
     -o Dir::State::Lists="$apt_dir/lists" -o Dir::State::status="$apt_dir/status"
-    -o Dir::Cache="$apt_dir/cache" -o Debug::NoLocking=1)
+    -o Dir::Cache="$apt_dir/cache" -o Debug::NoLocking=1 -o Acquire::Retries=3)
   apt-get "${apt_options[@]}" -q update >"$log" 2>&1 ||
     fail "apt could not read the Debian archive's source lists (see $log)"
   # The newest Debian revision of the pinned upstream version that the archive has.
