@@ -134,9 +134,22 @@ describe("timer screen layout", () => {
     const rootStyle = await page.evaluate(() => {
       const html = getComputedStyle(document.documentElement);
       const body = getComputedStyle(document.body);
-      return [html.backgroundColor, html.color, html.lineHeight, body.margin, body.fontFamily.split(",")[0]];
+      return [html.backgroundColor, html.color, html.lineHeight, body.margin];
     });
-    expect(rootStyle).toEqual(["rgb(255, 255, 255)", TEXT, "24px", "0px", "\"Segoe UI\""]);
+    expect(rootStyle).toEqual(["rgb(255, 255, 255)", TEXT, "24px", "0px"]);
+    // The font list, every name in its order, as the screen's description gives it.
+    const fonts = await page.evaluate(() => getComputedStyle(document.body).fontFamily);
+    expect(fonts.split(",").map((name) => name.trim().replace(/^"(.*)"$/, "$1"))).toEqual([
+      "-apple-system",
+      "BlinkMacSystemFont",
+      "Segoe UI",
+      "Helvetica",
+      "Arial",
+      "sans-serif",
+      "Apple Color Emoji",
+      "Segoe UI Emoji",
+      "Segoe UI Symbol",
+    ]);
 
     const viewportWidth = await page.evaluate(() => document.documentElement.clientWidth);
     const screen = await box(page, ".screen");
