@@ -1,5 +1,6 @@
 #include "documents/request_path.hpp"
 
+#include "documents/origin_address.hpp"
 #include "documents/utf8_repair.hpp"
 
 namespace vornika {
@@ -10,15 +11,6 @@ int hexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// The path after our origin; any other address, including one that merely starts with the
-// same text ("vornika://localhost.example/"), names no path of ours.
-std::string_view pathAfterOrigin(std::string_view address, std::string_view origin) {
-    if (!address.starts_with(origin)) return {};
-    const std::string_view rest = address.substr(origin.size());
-    if (!rest.empty() && rest.front() != '/') return {};
-    return rest;
 }
 
 }  // namespace
@@ -39,10 +31,12 @@ std::string percentDecode(std::string_view text) {
 }
 
 std::string documentPath(std::string_view address, std::string_view origin) {
-    if (const auto cut = address.find_first_of("?#"); cut != std::string_view::npos) {
-        address = address.substr(0, cut);
+    // Any other address, including one that merely starts with the same text
+    // ("vornika://localhost.example/"), names no path of ours.
+    std::string_view path = afterOrigin(address, origin).value_or(std::string_view());
+    if (const auto cut = path.find_first_of("?#"); cut != std::string_view::npos) {
+        path = path.substr(0, cut);
     }
-    std::string_view path = pathAfterOrigin(address, origin);
     if (path.ends_with('/')) path.remove_suffix(1);
     std::string decoded = repairUtf8(percentDecode(path));
     if (decoded.empty()) return "index.html";

@@ -1,16 +1,21 @@
 // The request channel with any message, window label and document address, on the program's
 // real configuration and permission table, with the real dialog and notification services
 // behind a recording desktop. Every request gets exactly one reply; a request from a document
-// outside the program's origin reaches no service and no command.
+// outside the program's origin, as GLib's URI parser reads the address, reaches no service and
+// no command.
+
+#include <glib.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "config/app_context.hpp"
+#include "documents/origin_address.hpp"
 #include "fuzz/fuzz_checks.hpp"
 #include "shell/document_origin.hpp"
 #include "shell/request_channel.hpp"
@@ -80,11 +85,48 @@ struct World {
     }
 };
 
-// Written apart from the channel: the origin itself, or it followed by a path, query or fragment.
-bool fromOwnDocument(std::string_view address) {
-    if (!address.starts_with(kDocumentOrigin)) return false;
-    const std::string_view rest = address.substr(kDocumentOrigin.size());
-    return rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#';
+// GLib's reading of an address, up to its first NUL as a C string ends there.
+using Uri = std::unique_ptr<GUri, decltype(&g_uri_unref)>;
+
+Uri parseUri(std::string_view text, GUriFlags flags) {
+    const std::string cut(text.substr(0, text.find('\0')));
+    return Uri(g_uri_parse(cut.c_str(), flags, nullptr), g_uri_unref);
+}
+
+// Judged apart from the channel's rule, by GLib's parser: the address names the same scheme and
+// host as `origin` (without regard to case, as URIs compare them), with no user and no port.
+bool namesOrigin(GUri* uri, std::string_view origin) {
+    const Uri own = parseUri(origin, G_URI_FLAGS_NONE);
+    require(own != nullptr && g_uri_get_host(own.get()) != nullptr, "the origin is a URI");
+    return uri != nullptr && g_uri_get_host(uri) != nullptr && g_uri_get_userinfo(uri) == nullptr &&
+           g_uri_get_port(uri) == g_uri_get_port(own.get()) &&
+           g_ascii_strcasecmp(g_uri_get_scheme(uri), g_uri_get_scheme(own.get())) == 0 &&
+           g_ascii_strcasecmp(g_uri_get_host(uri), g_uri_get_host(own.get())) == 0;
+}
+
+// What GLib makes of an address at its most lenient: percent signs kept as they are, and
+// spaces and control characters let through.
+bool leniently(std::string_view address, std::string_view origin) {
+    return namesOrigin(
+        parseUri(address, GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED)).get(),
+        origin);
+}
+
+// The shared origin rule against GLib, both ways: whatever it accepts names our origin; and
+// every well-formed address of our origin, written out again by GLib with the host as the
+// origin spells it, is accepted.
+void checkOriginRule(std::string_view address, std::string_view origin) {
+    require(!isUnderOrigin(address, origin) || leniently(address, origin),
+            "an address the origin rule accepts names the origin's scheme and host");
+    const Uri uri = parseUri(address, G_URI_FLAGS_ENCODED);
+    const Uri own = parseUri(origin, G_URI_FLAGS_NONE);
+    if (!namesOrigin(uri.get(), origin) ||
+        std::strcmp(g_uri_get_host(uri.get()), g_uri_get_host(own.get())) != 0) {
+        return;
+    }
+    const std::unique_ptr<char, decltype(&g_free)> written(g_uri_to_string(uri.get()), g_free);
+    require(isUnderOrigin(written.get(), origin),
+            "the origin rule accepts every well-formed address of the origin");
 }
 
 // The next line of the input, without its newline; the rest when there is no newline.
@@ -124,9 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto& done : world.heldDialogs) done(true);
 
     require(replies == 1, "every request gets exactly one reply");
-    require(!world.reached || fromOwnDocument(address),
+    require(!world.reached || leniently(address, kDocumentOrigin),
             "a request from outside the program's origin reaches no service or command");
     require(!refused || !refusal.empty(), "a refusal says why");
+    // Both platforms' origins: this rule is shared.
+    checkOriginRule(address, kDocumentOrigin);
+    checkOriginRule(address, "http://vornika.localhost");
     shell.calls.clear();
     return 0;
 }

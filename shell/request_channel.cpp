@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "config/app_context.hpp"
+#include "documents/origin_address.hpp"
 
 namespace vornika {
 namespace {
@@ -18,15 +19,6 @@ Error notFound(std::string_view name) {
 
 Error notAllowed(std::string_view name) {
     return Error{"Command " + std::string(name) + " not allowed by ACL"};
-}
-
-// Only documents the shell served itself count as local: the address must be the origin, or the
-// origin followed by a path, query or fragment. "vornika://localhost.evil" does not qualify.
-bool isOwnDocument(std::string_view address, std::string_view origin) {
-    if (origin.empty() || address.substr(0, origin.size()) != origin) return false;
-    if (address.size() == origin.size()) return true;
-    const char next = address[origin.size()];
-    return next == '/' || next == '?' || next == '#';
 }
 
 // Guarantees the page's promise is settled exactly once, whatever a handler does.
@@ -44,8 +36,7 @@ struct ParsedRequest {
 
 Result<ParsedRequest> parse(std::string_view message) {
     if (message.size() > kMaxRequestBytes) {
-        return Error{"request refused: larger than " + std::to_string(kMaxRequestBytes) +
-                     " bytes"};
+        return Error{"request refused: larger than " + std::to_string(kMaxRequestBytes) + " bytes"};
     }
     nlohmann::json body = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
     if (body.is_discarded()) return Error{"request refused: not valid JSON"};
@@ -65,7 +56,9 @@ Result<ParsedRequest> parse(std::string_view message) {
 
 RequestChannel::RequestChannel(const AppContext& context, Registrations& registrations,
                                std::string documentOrigin)
-    : context_(context), registrations_(registrations), documentOrigin_(std::move(documentOrigin)) {}
+    : context_(context),
+      registrations_(registrations),
+      documentOrigin_(std::move(documentOrigin)) {}
 
 void RequestChannel::receive(DesktopShell& shell, std::string_view message,
                              const RequestSource& source, ReplyFn reply) {
@@ -76,7 +69,7 @@ void RequestChannel::receive(DesktopShell& shell, std::string_view message,
 
     // Every request must come from a document the program served itself, its own commands
     // included: a foreign page in the web view must not reach the host at all.
-    const bool local = isOwnDocument(source.documentAddress, documentOrigin_);
+    const bool local = isUnderOrigin(source.documentAddress, documentOrigin_);
     if (!local) return reply(notAllowed(name));
 
     try {

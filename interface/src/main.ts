@@ -12,10 +12,17 @@ const alerts = new TimerAlerts({
   Notification,
   log: (...values) => console.log(...values),
 });
-const { model } = new TimerScreen(root, browserClock, alerts);
+const screen = new TimerScreen(root, browserClock, alerts, "on-demand");
+const { model } = screen;
 
-// The first change step belongs to the moment the screen has first been painted.
-requestAnimationFrame(() => setTimeout(() => model.activate(), 0));
+// The drop-downs' entries and the first change step belong to the moment the screen has first
+// been painted.
+requestAnimationFrame(() =>
+  setTimeout(() => {
+    screen.fillEntries();
+    model.activate();
+  }, 0),
+);
 
 // A hidden page's timers may be held back; show the right count the moment the page is visible.
 document.addEventListener("visibilitychange", () => {

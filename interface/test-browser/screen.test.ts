@@ -112,6 +112,29 @@ function widestEntry(page: Page): Promise<number> {
   });
 }
 
+interface Pixels {
+  width: number;
+  height: number;
+  at(x: number, y: number): [number, number, number];
+}
+
+/** The screen's pixels in `clip`, as a screenshot shows them, decoded on a blank page. */
+async function pixels(page: Page, clip: { x: number; y: number; width: number; height: number }): Promise<Pixels> {
+  const png = (await page.screenshot({ clip })).toString("base64");
+  const decoder = await page.context().newPage();
+  const { width, height, data } = await decoder.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext("2d")!;
+    context.drawImage(image, 0, 0);
+    return { width: image.width, height: image.height, data: [...context.getImageData(0, 0, image.width, image.height).data] };
+  }, png);
+  await decoder.close();
+  expect([width, height]).toEqual([clip.width, clip.height]);
+  return { width, height, at: (x, y) => [data[(y * width + x) * 4]!, data[(y * width + x) * 4 + 1]!, data[(y * width + x) * 4 + 2]!] };
+}
+
 const near = (actual: number, expected: number, tolerance = 0.6) => expect(Math.abs(actual - expected)).toBeLessThanOrEqual(tolerance);
 
 const TEXT = "rgb(26, 32, 44)";
@@ -134,9 +157,22 @@ describe("timer screen layout", () => {
     const rootStyle = await page.evaluate(() => {
       const html = getComputedStyle(document.documentElement);
       const body = getComputedStyle(document.body);
-      return [html.backgroundColor, html.color, html.lineHeight, body.margin, body.fontFamily.split(",")[0]];
+      return [html.backgroundColor, html.color, html.lineHeight, body.margin];
     });
-    expect(rootStyle).toEqual(["rgb(255, 255, 255)", TEXT, "24px", "0px", "\"Segoe UI\""]);
+    expect(rootStyle).toEqual(["rgb(255, 255, 255)", TEXT, "24px", "0px"]);
+    // The font list, every name in its order, as the screen's description gives it.
+    const fonts = await page.evaluate(() => getComputedStyle(document.body).fontFamily);
+    expect(fonts.split(",").map((name) => name.trim().replace(/^"(.*)"$/, "$1"))).toEqual([
+      "-apple-system",
+      "BlinkMacSystemFont",
+      "Segoe UI",
+      "Helvetica",
+      "Arial",
+      "sans-serif",
+      "Apple Color Emoji",
+      "Segoe UI Emoji",
+      "Segoe UI Symbol",
+    ]);
 
     const viewportWidth = await page.evaluate(() => document.documentElement.clientWidth);
     const screen = await box(page, ".screen");
@@ -214,6 +250,71 @@ describe("timer screen layout", () => {
     const closing = await box(page, ".closing");
     expect([closing.top, closing.height]).toEqual([start.bottom + 40, 0]);
     expect(screen.bottom).toBe(closing.bottom + 40);
+    await page.close();
+  });
+
+  it("draws each chevron in the text colour inside its 20 px box, pointing down", async () => {
+    const { page } = await open();
+    const arrows = await boxes(page, ".chevron .arrow");
+    expect(arrows).toHaveLength(3);
+    for (const [i, arrow] of arrows.entries()) {
+      // The box and 1 px around it across, which stays inside the 24 px strip, and 8 px above and
+      // below: clear of the field's text and border.
+      const x0 = Math.floor(arrow.left) - 1;
+      const y0 = Math.floor(arrow.top) - 8;
+      const clip = { x: x0, y: y0, width: Math.ceil(arrow.right) + 1 - x0, height: Math.ceil(arrow.bottom) + 8 - y0 };
+      const shot = await pixels(page, clip);
+      const inBox = (x: number, y: number) =>
+        x0 + x + 1 > arrow.left && x0 + x < arrow.right && y0 + y + 1 > arrow.top && y0 + y < arrow.bottom;
+      const ink: Array<[number, number]> = [];
+      for (let y = 0; y < shot.height; y++) {
+        for (let x = 0; x < shot.width; x++) {
+          const [r, g, b] = shot.at(x, y);
+          // Every pixel is white, the text colour, or the two blended at a stroke's edge.
+          const f = (255 * 3 - r - g - b) / (255 * 3 - 26 - 32 - 44);
+          const off = Math.max(...[r, g, b].map((c, k) => Math.abs(c - (255 - f * (255 - [26, 32, 44][k]!)))));
+          expect(off, `chevron ${i} pixel ${x},${y} is rgb(${r}, ${g}, ${b})`).toBeLessThanOrEqual(24);
+          if (f >= 0.5) {
+            expect(inBox(x, y), `chevron ${i} ink at ${x},${y} outside its box`).toBe(true);
+            ink.push([x, y]);
+          }
+        }
+      }
+      expect(ink.length, `chevron ${i} has strokes`).toBeGreaterThanOrEqual(12);
+      // A "V": the top row of ink holds two arms well apart with no ink between them, the
+      // bottom row only the tip, at the box's middle.
+      const middle = (arrow.left + arrow.right) / 2 - x0 - 0.5; // pixel centres
+      const top = Math.min(...ink.map(([, y]) => y));
+      const bottom = Math.max(...ink.map(([, y]) => y));
+      const row = (y: number) => ink.filter(([, at]) => at === y).map(([x]) => x - middle);
+      expect(bottom - top, `chevron ${i} height`).toBeGreaterThanOrEqual(3);
+      const arms = row(top);
+      expect(Math.min(...arms), `chevron ${i} left arm`).toBeLessThan(-3);
+      expect(Math.max(...arms), `chevron ${i} right arm`).toBeGreaterThan(3);
+      expect(arms.every((x) => Math.abs(x) > 1), `chevron ${i}: ink between its arms`).toBe(true);
+      expect(row(bottom).every((x) => Math.abs(x) <= 2.5), `chevron ${i}: tip off the middle`).toBe(true);
+    }
+    await page.close();
+  });
+
+  it("paints the first frame with the drop-downs at their final width, and fills them right after", async () => {
+    // Runs in the page: notes the drop-downs as they stand in the frame of the page's first
+    // animation callback, the frame that first paints the screen.
+    const noteFirstFrame = () => {
+      const request = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) =>
+        request((time) => {
+          const w = window as unknown as { __firstFrame?: Array<[number, number]> };
+          w.__firstFrame ??= [...document.querySelectorAll("select")].map((s) => [s.options.length, s.getBoundingClientRect().width]);
+          callback(time);
+        });
+    };
+    const { page } = await openScreen(browser, baseUrl, bridge, noteFirstFrame);
+    const first = await page.evaluate(() => (window as unknown as { __firstFrame: Array<[number, number]> }).__firstFrame);
+    const now = await page.evaluate(() => [...document.querySelectorAll("select")].map((s) => [s.options.length, s.getBoundingClientRect().width]));
+    expect(first.map(([entries]) => entries)).toEqual([1, 1, 1]);
+    expect(now.map(([entries]) => entries)).toEqual([25, 61, 61]);
+    expect(first.map(([, width]) => width)).toEqual(now.map(([, width]) => width));
     await page.close();
   });
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "shell/address_rules.hpp"
+#include "documents/origin_address.hpp"
 #include "shell/gtk/web_engine.hpp"
 
 namespace vornika::shell_gtk {

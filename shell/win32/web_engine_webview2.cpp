@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/address_rules.hpp"
+#include "documents/origin_address.hpp"
 #include "shell/win32/com_object.hpp"
 #include "shell/win32/web_engine.hpp"
 #include "shell/win32/webview2_runtime.hpp"

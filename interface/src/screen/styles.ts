@@ -1,10 +1,8 @@
 // The screen's whole style sheet, applied by the script: the entry document carries no styles.
 
-// The first of these fonts that the system has. Apple's own names (-apple-system,
-// BlinkMacSystemFont) never match on Linux or Windows, and each would cost one more font look-up
-// per text style before the first paint.
+// The system's user-interface font: the first of these that the system has, then its emoji fonts.
 const FONT =
-  '"Segoe UI",Helvetica,Arial,sans-serif,' +
+  '-apple-system,BlinkMacSystemFont,"Segoe UI",Helvetica,Arial,sans-serif,' +
   '"Apple Color Emoji","Segoe UI Emoji","Segoe UI Symbol"';
 
 // The screen column never gets narrower than its content: in a smaller window the document

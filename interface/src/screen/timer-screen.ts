@@ -2,7 +2,7 @@ import type { Clock } from "../model/clock";
 import { CountdownState } from "../model/countdown-state";
 import { element } from "./dom";
 import { TimeDisplay } from "./time-display";
-import { TimeSelector } from "./time-selector";
+import { type EntriesAt, TimeSelector } from "./time-selector";
 
 /** The three answers that the screen hands on (TimerAlerts in the program). */
 export interface AlertHandlers {
@@ -14,11 +14,12 @@ export interface AlertHandlers {
 /** The whole screen: owns the countdown, forwards the controls to it and redraws from it. */
 export class TimerScreen {
   readonly model: CountdownState;
+  readonly #selector: TimeSelector;
 
-  constructor(root: HTMLElement, clock: Clock, alerts: AlertHandlers) {
+  constructor(root: HTMLElement, clock: Clock, alerts: AlertHandlers, entries: EntriesAt = "at-once") {
     const model = new CountdownState(clock);
     const display = new TimeDisplay();
-    const selector = new TimeSelector((total) => model.setTime(total));
+    const selector = new TimeSelector((total) => model.setTime(total), entries);
     const startPause = button("start-pause", "Start", () => model.startPause());
     const reset = button("reset", "Reset", () => model.reset());
 
@@ -41,6 +42,12 @@ export class TimerScreen {
       ),
     );
     this.model = model;
+    this.#selector = selector;
+  }
+
+  /** The drop-downs' number entries, when the screen was made with them "on-demand". */
+  fillEntries(): void {
+    this.#selector.fillEntries();
   }
 }
 
