@@ -108,6 +108,25 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
     return FALSE;
 }
 
+const char* terminationReason(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            return "it crashed or was killed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            return "it ran out of memory";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+            break;
+    }
+    return "it was ended";
+}
+
+void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                            gpointer data) {
+    (*static_cast<WebProcessLostFn*>(data))(terminationReason(reason));
+}
+
+void deleteWebProcessLost(gpointer data, GClosure*) { delete static_cast<WebProcessLostFn*>(data); }
+
 // Zoom stays at 1: the keys and the wheel that would change it never reach the view.
 gboolean onZoomKey(GtkWidget*, GdkEventKey* event, gpointer) {
     if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
@@ -261,6 +280,12 @@ void configureWebView(NativeView nativeView, const ViewSettings& settings) {
     auto* rules = new ViewRules{settings.origin};
     g_object_set_data_full(G_OBJECT(view), "vornika-view-rules", rules, deleteViewRules);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), rules);
+
+    if (settings.onWebProcessLost) {
+        g_signal_connect_data(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated),
+                              new WebProcessLostFn(settings.onWebProcessLost), deleteWebProcessLost,
+                              GConnectFlags{});
+    }
 
     webkit_web_view_set_zoom_level(view, 1.0);
     if (!settings.zoomHotkeysEnabled) {
