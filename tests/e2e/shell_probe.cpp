@@ -10,11 +10,14 @@
 //                               display open then ("display" or "no-display") and how many
 //                               XEmbed tray icons it had made ("plugs=N"), both done by the build
 //   READY <icon>                the setup step has made the probe's tray icon
+//   EXIT <status>               the process is about to end; it stops itself first (SIGSTOP)
+//                               and ends once it is continued (SIGCONT)
 
 #include <brotli/encode.h>
 #include <gtk/gtk.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -61,6 +64,17 @@ const char* name(MouseButton button) {
             return "middle";
     }
     return "?";
+}
+
+// Linked with --wrap=_Exit: the shell's last step, after shutdown(), comes here instead of
+// ending the process at once. The process stops while it still holds its display connection and
+// its bus names, so a test sees what the shell itself removed: a dead client's icons and
+// windows would be removed by the display server and the bus anyway.
+extern "C" [[noreturn]] void __real__Exit(int status);
+extern "C" [[noreturn]] void __wrap__Exit(int status) {
+    say("EXIT " + std::to_string(status));
+    std::raise(SIGSTOP);
+    __real__Exit(status);
 }
 
 // The toolkit's top-level windows that are XEmbed plugs: on an X11 tray, one per status icon.
