@@ -161,6 +161,7 @@ Status GtkDesktopShell::requestExit(int status) {
     if (loopEnded_) return Error{"the event loop has ended"};
     exitStatus_ = status;
     exitRequested_ = true;
+    events_.stopDelivery();
     g_main_loop_quit(loop_.get());
     return success();
 }

@@ -4,7 +4,8 @@
 //
 //   REPORT <json>               what the page saw (see probe_page.html)
 //   TRAY <icon> <kind> <button> <state>
-//   MENU <item>
+//   MENU <item>                 of "size", "hide", "show", "quit" and "close" (which destroys the
+//                               window, as its close box does)
 //   MADE                        start-up has made the probe's service, before building the shell
 //   STARTED <display> <plugs>   the shell has started that service: whether the toolkit had a
 //                               display open then ("display" or "no-display") and how many
@@ -117,9 +118,19 @@ std::vector<std::uint8_t> compressedPage(const char* path) {
     return out;
 }
 
+// What the window's close box does, the window manager aside: the window is destroyed.
+void closeProbeWindow() {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* entry = windows; entry; entry = entry->next) {
+        if (g_strcmp0(gtk_window_get_title(GTK_WINDOW(entry->data)), "Shell probe") == 0)
+            gtk_widget_destroy(GTK_WIDGET(entry->data));
+    }
+    g_list_free(windows);
+}
+
 Status installProbeTray(DesktopShell& shell, const AppContext& context) {
     std::vector<MenuItem> items;
-    for (const char* id : {"size", "hide", "show", "quit"}) {
+    for (const char* id : {"size", "hide", "show", "quit", "close"}) {
         auto item = shell.createMenuItem(id, id, true, std::nullopt);
         if (!item) return item.error();
         items.push_back(*item);
@@ -143,6 +154,8 @@ Status installProbeTray(DesktopShell& shell, const AppContext& context) {
             (void)shell.showWindow(*window);
         } else if (event.id == "quit") {
             (void)shell.requestExit(0);
+        } else if (event.id == "close") {
+            closeProbeWindow();
         }
     };
     details.onTray = [](DesktopShell&, const TrayEvent& event) {
