@@ -233,8 +233,8 @@ RequestSource GtkDesktopShell::sourceOf(NativeView view, const std::optional<std
         source.webviewLabel = window.label;
         source.window = WindowHandle{window.id};
     }
-    // The engine sends an Origin header only with cross-origin requests; without one, the request
-    // came from the document the view shows.
+    // The engine sends an Origin header with every POST, same-origin ones included, and with
+    // every cross-origin request; a request without one came from the document the view shows.
     source.documentAddress = origin ? *origin : currentAddress(view);
     return source;
 }
