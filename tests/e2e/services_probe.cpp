@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/services/gtk_dialog_presenter.hpp"
-#include "shell/services/libnotify_notifier.hpp"
+#include "shell/gtk/gtk_dialog_presenter.hpp"
+#include "shell/gtk/libnotify_notifier.hpp"
 #include "support/fatal.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/services/gtk_dialog_presenter.hpp"
+#include "shell/gtk/gtk_dialog_presenter.hpp"
 
 #include <gtk/gtk.h>
 
