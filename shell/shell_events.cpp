@@ -26,6 +26,7 @@ void ShellEvents::addTrayIcon(std::string id, TrayHandler onTray, MenuHandler on
 }
 
 void ShellEvents::deliverMenuEvent(DesktopShell& shell, const std::string& itemId) const {
+    if (!delivering_) return;
     // A handler may register more handlers; this event goes to those registered now.
     const std::vector<MenuHandler> handlers = menuHandlers_;
     const MenuItemEvent event{itemId};
@@ -36,6 +37,7 @@ void ShellEvents::deliverMenuEvent(DesktopShell& shell, const std::string& itemI
 
 void ShellEvents::deliverTrayEvent(DesktopShell& shell, const std::string& iconId,
                                    TrayEvent event) const {
+    if (!delivering_) return;
     for (const Icon& icon : icons_) {
         if (icon.id != iconId || !icon.onTray) continue;
         const TrayHandler handler = icon.onTray;

@@ -41,6 +41,9 @@ public:
     void addTrayIcon(std::string id, TrayHandler onTray, MenuHandler onMenu);
     void deliverMenuEvent(DesktopShell& shell, const std::string& itemId) const;
     void deliverTrayEvent(DesktopShell& shell, const std::string& iconId, TrayEvent event) const;
+    // Once an exit has been asked for, no event reaches a handler any more: the loop still ends
+    // its turn, and an event queued in it would find the program's windows gone.
+    void stopDelivery() { delivering_ = false; }
 
 private:
     struct Icon {
@@ -50,6 +53,7 @@ private:
     std::vector<Icon> icons_;
     std::vector<MenuHandler> menuHandlers_;
     unsigned trayCount_ = 0;
+    bool delivering_ = true;
 };
 
 // While the shell is built: the tray icon of the configuration's TrayEntry, if it has one, which

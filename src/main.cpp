@@ -24,7 +24,8 @@ vornika::CommandHandler commandHandler() {
 
 }  // namespace
 
-// Arguments, environment and files are not read: everything comes from compiled-in constants.
+// Arguments and files are not read, and of the environment only where the session bus is (the
+// tray icons need it): everything else comes from compiled-in constants.
 int main() {
     using namespace vornika;
     // Before the configuration thread: the environment is only written while no other thread

@@ -5,15 +5,18 @@
 namespace vornika::shell_gtk {
 namespace {
 
-std::optional<std::string> pending;
+std::optional<PanelClick> pending;
 
 }  // namespace
 
 ActivationScope::ActivationScope(std::optional<std::string> token)
-    : previous_(std::exchange(pending, std::move(token))) {}
+    : previous_(std::exchange(pending, PanelClick{std::move(token)})) {}
 
 ActivationScope::~ActivationScope() { pending = std::move(previous_); }
 
-std::optional<std::string> takeActivationToken() { return std::exchange(pending, std::nullopt); }
+std::optional<PanelClick> takePanelClick() {
+    if (!pending) return std::nullopt;
+    return PanelClick{std::exchange(pending->token, std::nullopt)};
+}
 
 }  // namespace vornika::shell_gtk

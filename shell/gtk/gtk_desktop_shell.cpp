@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "shell/bridge_script.hpp"
@@ -12,6 +13,7 @@
 #include "shell/gtk/window_activation.hpp"
 #include "shell/gtk/window_tag.hpp"
 #include "shell/shell_events.hpp"
+#include "support/fatal.hpp"
 
 namespace vornika::shell_gtk {
 namespace {
@@ -69,16 +71,30 @@ Status GtkDesktopShell::createWindow(const WindowEntry& entry) {
         if (!converted) return Error{"window icon: " + converted.error().message};
         windowIcon_ = std::move(*converted);
     }
-    const ViewSettings settings{std::string(kDocumentOrigin), std::string(kBridgeScript),
-                                entry.zoomHotkeysEnabled, entry.dragDropEnabled};
-    const ShellWindow created = createShellWindow(entry, windowIcon_.get(), settings,
-                                                  documentAddress(kDocumentOrigin, entry.url));
     const std::uint64_t id = ++windowCount_;
+    const ViewSettings settings{
+        std::string(kDocumentOrigin), std::string(kBridgeScript), entry.zoomHotkeysEnabled,
+        entry.dragDropEnabled,
+        [this, id](const std::string& why) { reloadAfterLostWebProcess(id, why); }};
+    std::string address = documentAddress(kDocumentOrigin, entry.url);
+    const ShellWindow created = createShellWindow(entry, windowIcon_.get(), settings, address);
     tagWindow(created.window, id);
-    windows_.push_back(Window{entry.label, id, created.window, created.view});
+    windows_.push_back(Window{entry.label, id, created.window, created.view, std::move(address)});
     // Closing the last window ends the program; hiding never does.
     g_signal_connect(created.window, "destroy", G_CALLBACK(onWindowDestroyed), this);
     return success();
+}
+
+void GtkDesktopShell::reloadAfterLostWebProcess(std::uint64_t id, const std::string& why) {
+    if (exitRequested_ || loopEnded_) return;  // the page is not needed any more
+    if (!webProcessRecovery_.mayReload(WebProcessRecovery::Clock::now()))
+        fatal(repeatedLossReport(why));
+    Window* window = windowOf(WindowHandle{id});
+    if (!window) return;
+    const std::string notice = reloadNotice(window->label, why) + "\n";
+    std::fputs(notice.c_str(), stderr);
+    std::fflush(stderr);
+    loadAddress(window->view, window->address);
 }
 
 void GtkDesktopShell::onWindowDestroyed(GtkWidget* window, gpointer shell) {
@@ -145,6 +161,7 @@ Status GtkDesktopShell::requestExit(int status) {
     if (loopEnded_) return Error{"the event loop has ended"};
     exitStatus_ = status;
     exitRequested_ = true;
+    events_.stopDelivery();
     g_main_loop_quit(loop_.get());
     return success();
 }
@@ -216,8 +233,8 @@ RequestSource GtkDesktopShell::sourceOf(NativeView view, const std::optional<std
         source.webviewLabel = window.label;
         source.window = WindowHandle{window.id};
     }
-    // The engine sends an Origin header only with cross-origin requests; without one, the request
-    // came from the document the view shows.
+    // The engine sends an Origin header with every POST, same-origin ones included, and with
+    // every cross-origin request; a request without one came from the document the view shows.
     source.documentAddress = origin ? *origin : currentAddress(view);
     return source;
 }

@@ -19,6 +19,7 @@
 #include "shell/registrations.hpp"
 #include "shell/request_channel.hpp"
 #include "shell/shell_events.hpp"
+#include "shell/web_process_recovery.hpp"
 
 namespace vornika::shell_gtk {
 
@@ -58,6 +59,7 @@ private:
         std::uint64_t id = 0;         // the WindowHandle's id, also tagged on the GtkWindow
         GtkWindow* window = nullptr;  // owned by the toolkit
         NativeView view = nullptr;
+        std::string address;  // of the document it shows first, loaded again after a loss
     };
     struct TrayIcon {
         std::string id;
@@ -70,6 +72,7 @@ private:
     std::string trayItemId(const std::string& id) const;
     Window* windowOf(WindowHandle handle);
     void forgetWindow(GtkWidget* window);
+    void reloadAfterLostWebProcess(std::uint64_t id, const std::string& why);
     static void onWindowDestroyed(GtkWidget* window, gpointer shell);
     void handleSchemeRequest(const SchemeRequest& request);
     RequestSource sourceOf(NativeView view, const std::optional<std::string>& origin);
@@ -81,6 +84,7 @@ private:
     std::vector<Window> windows_;
     std::vector<std::unique_ptr<TrayIcon>> trayIcons_;
     ShellEvents events_;
+    WebProcessRecovery webProcessRecovery_;
     std::uint64_t windowCount_ = 0;
     bool exitRequested_ = false;
     bool loopEnded_ = false;

@@ -1,7 +1,8 @@
 // Every environment setting the program makes for GTK and WebKitGTK, in one place. They are
 // written before any thread exists (see prepareShellProcess), never after: setenv racing a
-// getenv on one of the toolkit's threads is undefined behaviour. The program itself still reads
-// no environment.
+// getenv on one of the toolkit's threads is undefined behaviour. Of its own, the program reads
+// only where the session bus is (DBUS_SESSION_BUS_ADDRESS, else XDG_RUNTIME_DIR), so that it never
+// lets GIO start a private bus (tray_icon_sni.cpp).
 
 #include <glib.h>
 

@@ -55,11 +55,17 @@ struct EngineSettings {
 // Once, before the first web view exists.
 void prepareWebEngine(const EngineSettings& settings);
 
+// Says why a view's content process ended: "it crashed", "it ran out of memory".
+using WebProcessLostFn = std::function<void(const std::string& why)>;
+
 struct ViewSettings {
     std::string origin;  // the only origin the view may show, e.g. "vornika://localhost"
     std::string documentStartScript;  // runs before the document's own scripts, top frame only
     bool zoomHotkeysEnabled = false;
     bool dragDropEnabled = true;  // drops go to the shell, never to the document
+    // The view's content process ended under it (killed, crashed): the view shows nothing until
+    // it loads a document again. Main thread.
+    WebProcessLostFn onWebProcessLost;
 };
 
 // A new view of the default context, not yet placed in a window (a floating reference, taken

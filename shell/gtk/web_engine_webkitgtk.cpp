@@ -5,12 +5,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "documents/origin_address.hpp"
+#include "shell/gtk/stream_reading.hpp"
 #include "shell/gtk/web_engine.hpp"
 
 namespace vornika::shell_gtk {
@@ -25,45 +24,6 @@ constexpr char kAnsweredKey[] = "vornika-answered";
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-struct BodyRead {
-    GInputStream* stream = nullptr;
-    std::string data;
-    std::size_t limit = 0;
-    std::function<void(std::string)> done;
-    SchemeRequest keepAlive;
-};
-
-constexpr std::size_t kBodyChunk = 64 * 1024;
-
-void readNextChunk(std::unique_ptr<BodyRead> read);
-
-void onBodyChunk(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
-    GError* error = nullptr;
-    GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
-    gsize size = 0;
-    const auto* chunk = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
-    if (size > 0)
-        read->data.append(chunk, std::min<std::size_t>(size, read->limit - read->data.size()));
-    if (bytes) g_bytes_unref(bytes);
-    // A failed read ends the body where it broke; the channel then refuses what it cannot parse.
-    const bool failed = error != nullptr;
-    if (error) g_error_free(error);
-    if (failed || size == 0 || read->data.size() >= read->limit) {
-        g_object_unref(read->stream);
-        read->done(std::move(read->data));
-        return;
-    }
-    readNextChunk(std::move(read));
-}
-
-void readNextChunk(std::unique_ptr<BodyRead> read) {
-    const std::size_t want = std::min(kBodyChunk, read->limit - read->data.size());
-    GInputStream* stream = read->stream;
-    g_input_stream_read_bytes_async(stream, want, G_PRIORITY_DEFAULT, nullptr, onBodyChunk,
-                                    read.release());
 }
 
 void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
@@ -107,6 +67,25 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
     }
     return FALSE;
 }
+
+const char* terminationReason(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            return "it crashed or was killed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            return "it ran out of memory";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+            break;
+    }
+    return "it was ended";
+}
+
+void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                            gpointer data) {
+    (*static_cast<WebProcessLostFn*>(data))(terminationReason(reason));
+}
+
+void deleteWebProcessLost(gpointer data, GClosure*) { delete static_cast<WebProcessLostFn*>(data); }
 
 // Zoom stays at 1: the keys and the wheel that would change it never reach the view.
 gboolean onZoomKey(GtkWidget*, GdkEventKey* event, gpointer) {
@@ -194,17 +173,12 @@ NativeView SchemeRequest::view() const {
 void SchemeRequest::readBody(std::size_t limit, std::function<void(std::string)> done) const {
     GInputStream* stream =
         request_ ? webkit_uri_scheme_request_get_http_body(native(request_)) : nullptr;
-    if (!stream || limit == 0) {
-        if (stream) g_object_unref(stream);
-        done({});
-        return;
-    }
-    auto read = std::make_unique<BodyRead>();
-    read->stream = stream;
-    read->limit = limit;
-    read->done = std::move(done);
-    read->keepAlive = *this;
-    readNextChunk(std::move(read));
+    if (!stream) return done({});
+    // The request stays alive while its body is read.
+    readAtMost(stream, limit, [keepAlive = *this, done = std::move(done)](std::string body) {
+        done(std::move(body));
+    });
+    g_object_unref(stream);
 }
 
 void SchemeRequest::respond(const WebResponse& response) const {
@@ -261,6 +235,12 @@ void configureWebView(NativeView nativeView, const ViewSettings& settings) {
     auto* rules = new ViewRules{settings.origin};
     g_object_set_data_full(G_OBJECT(view), "vornika-view-rules", rules, deleteViewRules);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), rules);
+
+    if (settings.onWebProcessLost) {
+        g_signal_connect_data(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated),
+                              new WebProcessLostFn(settings.onWebProcessLost), deleteWebProcessLost,
+                              GConnectFlags{});
+    }
 
     webkit_web_view_set_zoom_level(view, 1.0);
     if (!settings.zoomHotkeysEnabled) {

@@ -5,8 +5,8 @@
 
 namespace vornika::shell_gtk {
 
-// Raises and focuses a shown window; on Wayland with the activation token of the tray click
-// being delivered, when the panel handed one over (activation_token.hpp).
+// Raises and focuses a shown window; while a panel's click is delivered, vouched for by that
+// click (activation_token.hpp).
 void presentWindow(GtkWindow* window);
 
 }  // namespace vornika::shell_gtk

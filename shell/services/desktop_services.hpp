@@ -1,6 +1,7 @@
 #pragma once
 // The message-dialog and desktop-notification services as start-up registers them, wired to the
-// real desktop: GTK dialogs and libnotify.
+// platform's desktop by its backend: GTK dialogs and libnotify (gtk/desktop_services_gtk.cpp),
+// task dialogs and toasts (win32/desktop_services_win32.cpp).
 
 #include <memory>
 

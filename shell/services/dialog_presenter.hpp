@@ -27,8 +27,10 @@ class DialogPresenter {
 public:
     virtual ~DialogPresenter() = default;
     // Shows one dialog, modal to `owner` when given, and returns at once; `done` comes when the
-    // dialog has been closed. Callable from any thread.
-    virtual void present(DialogSpec details, std::optional<WindowHandle> owner, DialogDone done) = 0;
+    // dialog has been closed. Called on the main thread, where the shell hands the services
+    // their requests.
+    virtual void present(DialogSpec details, std::optional<WindowHandle> owner,
+                         DialogDone done) = 0;
 };
 
 }  // namespace vornika

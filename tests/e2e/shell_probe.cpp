@@ -4,17 +4,21 @@
 //
 //   REPORT <json>               what the page saw (see probe_page.html)
 //   TRAY <icon> <kind> <button> <state>
-//   MENU <item>
+//   MENU <item>                 of "size", "hide", "show", "quit" and "close" (which destroys the
+//                               window, as its close box does)
 //   MADE                        start-up has made the probe's service, before building the shell
 //   STARTED <display> <plugs>   the shell has started that service: whether the toolkit had a
 //                               display open then ("display" or "no-display") and how many
 //                               XEmbed tray icons it had made ("plugs=N"), both done by the build
 //   READY <icon>                the setup step has made the probe's tray icon
+//   EXIT <status>               the process is about to end; it stops itself first (SIGSTOP)
+//                               and ends once it is continued (SIGCONT)
 
 #include <brotli/encode.h>
 #include <gtk/gtk.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -63,6 +67,17 @@ const char* name(MouseButton button) {
     return "?";
 }
 
+// Linked with --wrap=_Exit: the shell's last step, after shutdown(), comes here instead of
+// ending the process at once. The process stops while it still holds its display connection and
+// its bus names, so a test sees what the shell itself removed: a dead client's icons and
+// windows would be removed by the display server and the bus anyway.
+extern "C" [[noreturn]] void __real__Exit(int status);
+extern "C" [[noreturn]] void __wrap__Exit(int status) {
+    say("EXIT " + std::to_string(status));
+    std::raise(SIGSTOP);
+    __real__Exit(status);
+}
+
 // The toolkit's top-level windows that are XEmbed plugs: on an X11 tray, one per status icon.
 // (By type name: the plug's header brings in Xlib's macros.)
 int trayPlugs() {
@@ -103,9 +118,19 @@ std::vector<std::uint8_t> compressedPage(const char* path) {
     return out;
 }
 
+// What the window's close box does, the window manager aside: the window is destroyed.
+void closeProbeWindow() {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* entry = windows; entry; entry = entry->next) {
+        if (g_strcmp0(gtk_window_get_title(GTK_WINDOW(entry->data)), "Shell probe") == 0)
+            gtk_widget_destroy(GTK_WIDGET(entry->data));
+    }
+    g_list_free(windows);
+}
+
 Status installProbeTray(DesktopShell& shell, const AppContext& context) {
     std::vector<MenuItem> items;
-    for (const char* id : {"size", "hide", "show", "quit"}) {
+    for (const char* id : {"size", "hide", "show", "quit", "close"}) {
         auto item = shell.createMenuItem(id, id, true, std::nullopt);
         if (!item) return item.error();
         items.push_back(*item);
@@ -129,6 +154,8 @@ Status installProbeTray(DesktopShell& shell, const AppContext& context) {
             (void)shell.showWindow(*window);
         } else if (event.id == "quit") {
             (void)shell.requestExit(0);
+        } else if (event.id == "close") {
+            closeProbeWindow();
         }
     };
     details.onTray = [](DesktopShell&, const TrayEvent& event) {

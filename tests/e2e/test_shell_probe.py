@@ -2,6 +2,8 @@
 sees it, tray and menu events as a handler sees them, and the window operations."""
 
 import json
+import os
+import signal
 import sys
 
 sys.dont_write_bytecode = True  # keep the source folder clean
@@ -12,6 +14,14 @@ from pathlib import Path
 from desktop_session import DesktopSession, sanitizer_reports, test_main, wait_until
 
 OPTIONS = None
+
+
+def read_state(pid):
+    """The process's state letter: "T" once it has stopped itself."""
+    stat = Path(f"/proc/{pid}/stat").read_text()
+    return stat[stat.rindex(")") + 2]
+
+
 PAGE = Path(__file__).with_name("probe_page.html")
 TITLE = "Shell probe"
 
@@ -164,8 +174,17 @@ class ShellProbeTest(unittest.TestCase):
         self.assertEqual(desktop.client_size(window), (500, 300))
 
         self.choose(icon, "quit")
+        # The probe stops itself at its very end, still connected to the display: its icons
+        # and its window are gone by the shell's own doing, not the server's clean-up.
+        self.probe.wait_for_line(lambda line: line == "EXIT 0", timeout=15)
+        wait_until(lambda: read_state(self.probe.pid) == "T", 5, "the probe to stop")
+        self.assertTrue(self.probe.running())
+        wait_until(lambda: not desktop.tray_icons(pid=self.probe.pid), 5,
+                   "no tray icon of the probe")
+        self.assertEqual(len(desktop.tray_icons()), 0)
+        self.assertFalse(desktop.is_viewable(window))
+        os.kill(self.probe.pid, signal.SIGCONT)
         self.assertEqual(self.probe.wait(timeout=15), 0)
-        self.assertEqual(desktop.tray_icons(pid=self.probe.pid), [])
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@ the panel's StatusNotifierWatcher on the throwaway desktop's bus, so the program
 takes the StatusNotifierItem path instead of the XEmbed tray. It reads the items' properties
 and pictures, walks the menu, calls what a panel calls, and watches what the window does."""
 
+import os
 import re
 import subprocess
 import sys
@@ -164,6 +165,48 @@ class BusMonitor:
 
     def stop(self) -> None:
         self.bus.close_sync(None)
+
+
+class ActiveWindowRequests:
+    """The requests to raise a window that reach the window manager, and the display server's
+    time, through active_window_requests.cpp."""
+
+    def __init__(self, desktop: DesktopSession):
+        self._process = subprocess.Popen(
+            [os.environ["VORNIKA_ACTIVE_WINDOW_REQUESTS"]], env=desktop.env,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, start_new_session=True)
+        self._lines: list[str] = []
+        self._lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+        wait_until(lambda: "READY" in self._snapshot(), 10, "the request listener")
+
+    def _read(self) -> None:
+        for line in self._process.stdout:
+            with self._lock:
+                self._lines.append(line.strip())
+
+    def _snapshot(self) -> list[str]:
+        with self._lock:
+            return list(self._lines)
+
+    def server_time(self) -> int:
+        count = len(self._snapshot())
+        self._process.stdin.write("now\n")
+        self._process.stdin.flush()
+        line = wait_until(lambda: next((line for line in self._snapshot()[count:]
+                                        if line.startswith("NOW ")), None), 5, "the time")
+        return int(line.split()[1])
+
+    def requests(self, window: int) -> list[tuple[int, int]]:
+        """(source, time stamp) of each request to raise `window`."""
+        return [(int(source), int(stamp)) for _, target, source, stamp in
+                (line.split() for line in self._snapshot() if line.startswith("REQUEST "))
+                if int(target) == window]
+
+    def stop(self) -> None:
+        self._process.kill()
+        self._process.wait()
+        self._process.stdin.close()
 
 
 def argb_of(png: Path) -> bytes:
@@ -329,6 +372,30 @@ class SniTrayTest(unittest.TestCase):
             self.assertLess(released, left, service)
             self.assertLess(left, events.index(gone), service)
         self.assertEqual(self.program.stderr(), "")
+
+    def test_a_click_raises_the_window_vouched_for_by_the_servers_time(self):
+        # The click happened in the panel, not in the program: the program's own last input is
+        # older. A window manager that prevents focus stealing (openbox here does not) compares
+        # the request's time stamp with the focused window's last input and may refuse an old
+        # one, so the stamp must be at least as recent as the click.
+        desktop = self.desktop
+        program_item, _ = self.items()
+        desktop.start_program("xmessage", ["-geometry", "1000x800+100+100", "in front"])
+        cover = desktop.find_window("xmessage")
+        wait_until(lambda: desktop.active_window() == cover, 10, "the covering window's focus")
+        requests = ActiveWindowRequests(desktop)
+        self.addCleanup(requests.stop)
+
+        clicked = requests.server_time()
+        self.watcher.call(program_item, ITEM_PATH, ITEM, "Activate", (3, 4), "(ii)")
+        self.wait_for_shown(CLICK_SIZE)
+        wait_until(lambda: requests.requests(self.window), 5, "the request to raise")
+        time.sleep(0.5)  # the press's request and the release's, sent one after the other
+        now = requests.server_time()
+        asked = requests.requests(self.window)
+        for source, stamp in asked:
+            self.assertEqual(source, 1, asked)  # a program asks, not a pager
+            self.assertTrue(clicked <= stamp <= now, (clicked, asked, now))
 
     def test_a_restarted_panel_gets_the_items_again_and_a_killed_program_leaves_none(self):
         watcher = self.watcher

@@ -6,17 +6,18 @@ namespace vornika::shell_gtk {
 namespace {
 
 TEST(ActivationToken, BelongsToItsClickAndIsUsedAtMostOnce) {
-    EXPECT_EQ(takeActivationToken(), std::nullopt) << "no click, no token";
+    EXPECT_EQ(takePanelClick(), std::nullopt) << "no click, nothing to vouch with";
     {
         const ActivationScope click(std::string("first"));
-        EXPECT_EQ(takeActivationToken(), "first");
-        EXPECT_EQ(takeActivationToken(), std::nullopt) << "the release after the press";
+        EXPECT_EQ(takePanelClick(), PanelClick{"first"});
+        EXPECT_EQ(takePanelClick(), PanelClick{}) << "the release after the press: no token";
     }
+    EXPECT_EQ(takePanelClick(), std::nullopt) << "the click is over";
     { const ActivationScope unused(std::string("second")); }
-    EXPECT_EQ(takeActivationToken(), std::nullopt) << "a token no focus step used is dropped";
+    EXPECT_EQ(takePanelClick(), std::nullopt) << "a token no focus step used is dropped";
     {
         const ActivationScope click(std::nullopt);
-        EXPECT_EQ(takeActivationToken(), std::nullopt) << "nor does it reach the next click";
+        EXPECT_EQ(takePanelClick(), PanelClick{}) << "nor does it reach the next click";
     }
 }
 

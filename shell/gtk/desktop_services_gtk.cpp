@@ -1,9 +1,8 @@
-#include "shell/services/desktop_services.hpp"
-
 #include "config/app_context.hpp"
+#include "shell/gtk/gtk_dialog_presenter.hpp"
+#include "shell/gtk/libnotify_notifier.hpp"
+#include "shell/services/desktop_services.hpp"
 #include "shell/services/dialog_service.hpp"
-#include "shell/services/gtk_dialog_presenter.hpp"
-#include "shell/services/libnotify_notifier.hpp"
 #include "shell/services/notification_service.hpp"
 
 namespace vornika {

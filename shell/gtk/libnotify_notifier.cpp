@@ -1,4 +1,4 @@
-#include "shell/services/libnotify_notifier.hpp"
+#include "shell/gtk/libnotify_notifier.hpp"
 
 #include <libnotify/notify.h>
 

@@ -1,4 +1,4 @@
-#include "shell/services/gtk_dialog_presenter.hpp"
+#include "shell/gtk/gtk_dialog_presenter.hpp"
 
 #include <gtk/gtk.h>
 
@@ -135,15 +135,8 @@ void open(Pending& pending) {
 
 void GtkDialogPresenter::present(DialogSpec details, std::optional<WindowHandle> owner,
                                  DialogDone done) {
-    // GTK belongs to the main thread: run there, at once when already on it.
-    auto pending = std::make_unique<Pending>(Pending{std::move(details), owner, std::move(done)});
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            open(*static_cast<Pending*>(data));
-            return G_SOURCE_REMOVE;
-        },
-        pending.release(), [](gpointer data) { delete static_cast<Pending*>(data); });
+    Pending pending{std::move(details), owner, std::move(done)};
+    open(pending);
 }
 
 }  // namespace vornika

@@ -1,0 +1,121 @@
+"""The real program when the web view's content process is lost, as when the kernel's
+out-of-memory killer ends it: the window loads its page again and goes on working, and a second
+loss soon after ends the program with a report instead of a reload loop."""
+
+import os
+import signal
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+
+from desktop_session import DesktopSession, SessionError, sanitizer_reports, test_main, wait_until
+from test_alerts import TimerPage
+
+OPTIONS = None
+TITLE = "Vornika"
+NOTICE = "web content process of window \"main\" was lost"
+
+
+def web_processes(program_pid):
+    """The web content processes of the program: they share its process group."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+            command = (entry / "cmdline").read_bytes().split(b"\0")[0]
+        except OSError:
+            continue  # ended while listed
+        fields = stat[stat.rindex(")") + 2:].split()
+        if int(fields[2]) == program_pid and command.endswith(b"WebKitWebProcess"):
+            found.append(int(entry.name))
+    return found
+
+
+class WebProcessTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = DesktopSession(OPTIONS.artifacts, name=self.id().rsplit(".", 1)[-1])
+        self.desktop.start()
+        self.addCleanup(self.desktop.stop)
+        self.program = self.desktop.start_program(OPTIONS.program)
+        self.window = self.desktop.find_window(TITLE, pid=self.program.pid)
+        self.page = TimerPage(self.desktop, self.window)
+
+    def tearDown(self):
+        self.assertEqual(sanitizer_reports(self.program.stderr()), [])
+
+    def notices(self):
+        return [line for line in self.program.stderr().splitlines() if NOTICE in line]
+
+    def kill_web_processes(self, before=()):
+        """Kills the program's web processes that are not among `before`; returns their ids."""
+        found = wait_until(lambda: [pid for pid in web_processes(self.program.pid)
+                                    if pid not in before], 20, "a new web process")
+        for pid in found:
+            os.kill(pid, signal.SIGKILL)
+        return found
+
+    def quit_from_the_tray(self):
+        desktop = self.desktop
+        menus = lambda: desktop.popup_menus(self.program.pid)
+        for icon in desktop.wait_for_tray_icons(2, pid=self.program.pid):
+            desktop.click(*icon.centre, button=3)
+            try:
+                wait_until(menus, 3, "a menu")
+            except SessionError:
+                continue  # the shell's own icon: no menu
+            desktop.key("Down", "Return")  # the first item: Quit
+            return
+        self.fail("no tray icon of the program opens a menu")
+
+    def test_a_lost_web_process_reloads_the_page_and_the_program_goes_on(self):
+        page = self.page
+        page.set_time(30)
+        page.press_start()  # a countdown runs when the process is lost
+        time.sleep(1.5)
+        killed = self.kill_web_processes()
+        lost_at = time.monotonic()
+
+        wait_until(self.notices, 10, "the notice on standard error")
+        notice = self.notices()
+        self.assertEqual(len(notice), 1, notice)
+        self.assertIn("countdown", notice[0])
+
+        # The fresh page has no time set, so Start warns: the page is the new one, and its
+        # request reached the program. On the old page Start would only pause the countdown.
+        def warned():
+            page.click_start()
+            try:
+                return self.desktop.find_window("Invalid Timer", pid=self.program.pid, timeout=2)
+            except SessionError:
+                return None
+        wait_until(warned, 30, "the warning from the reloaded page", interval=0)
+        self.assertLess(time.monotonic() - lost_at, 30)
+        self.assertEqual(set(killed) & set(web_processes(self.program.pid)), set())
+        self.desktop.key("Return")
+        wait_until(lambda: not self.desktop.windows("Invalid Timer", pid=self.program.pid), 10,
+                   "the warning to close")
+
+        self.quit_from_the_tray()
+        self.assertEqual(self.program.wait(timeout=15), 0)
+        self.assertEqual(len(self.notices()), 1)
+
+    def test_a_second_loss_soon_after_ends_the_program_with_101(self):
+        first = self.kill_web_processes()
+        wait_until(self.notices, 10, "the notice on standard error")
+        time.sleep(2)  # the new process has started its page
+        self.kill_web_processes(before=first)
+        self.assertEqual(self.program.wait(timeout=15), 101)
+        stderr = self.program.stderr()
+        self.assertRegex(stderr, r"fatal error at \S+ in .*: the web content process was lost "
+                                 r"again within \d+ s")
+        self.assertEqual(len(self.notices()), 1)
+
+
+if __name__ == "__main__":
+    OPTIONS = test_main(sys.argv)
+    unittest.main()
