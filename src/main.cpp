@@ -27,6 +27,7 @@ vornika::CommandHandler commandHandler() {
 // Arguments, environment and files are not read: everything comes from compiled-in constants.
 int main() {
     using namespace vornika;
+    reportUncaughtExceptionsAsFatal();
     // Before the configuration thread: the environment is only written while no other thread
     // can read it.
     prepareShellProcess();
