@@ -67,6 +67,8 @@ public:
 
     ~Win32TrayIcon() override {
         remove();
+        // The window goes now; a fatal error later must not send its handle to the area.
+        noteTrayIconGone(window_.get(), kIconId);
         if (window_) {
             KillTimer(window_.get(), kPointerTimer);
             SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);  // no calls into a dying object

@@ -49,7 +49,9 @@ class WindowGone(SessionError):
 
 
 # X errors that a tool reports when a window it names or walks over has been destroyed.
-_VANISHED = re.compile(r"\bBad ?(Window|Drawable)\b|No such window")
+# xwininfo says "Can't get translated coordinates" of a window destroyed while it asks.
+_VANISHED = re.compile(
+    r"\bBad ?(Window|Drawable)\b|No such window|Can't get translated coordinates")
 VANISHED_RETRIES = 8
 
 

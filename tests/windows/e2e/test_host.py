@@ -35,6 +35,7 @@ BODY = "Congrats on completing a session! \U0001F389"
 # Callback messages of the notification area, version 4 (in LOWORD(lParam)).
 WM_CONTEXTMENU, NIN_SELECT = 0x007B, 0x0400
 WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP = 0x0201, 0x0202, 0x0204, 0x0205
+WM_MBUTTONDOWN, WM_MBUTTONUP = 0x0207, 0x0208
 PRESS = {1: WM_LBUTTONDOWN, 3: WM_RBUTTONDOWN}
 # A whole click of each button, as the notification area reports it.
 CLICKS = [(WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT), (WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU)]
@@ -126,8 +127,9 @@ class HostTest(unittest.TestCase):
         window in the tray). Both windows are the program's; the docked X windows belong to
         Wine's explorer.exe. Pointer presses are tried first, repeated at the icons' places as
         they are then, until a menu opens; when none has in 15 s, presses go to the icons'
-        windows as callback messages from here on. A right press on each window in turn tells
-        which window is the program's icon: its menu opens."""
+        windows as callback messages from here on. A middle click, sent to each window in turn,
+        tells which one is the program's icon: it brings the window to 600 x 400 from the
+        hidden window or the other size it must have then, and opens no menu."""
         found = None
         if self.pointer:
             def press_each():
@@ -149,19 +151,22 @@ class HostTest(unittest.TestCase):
                 time.sleep(1)
                 if self.menus():
                     self.close_menu()
+        if self.desktop.is_viewable(self.window):
+            self.resize(720, 480)
         windows = self.icon_windows()
         for window in windows:
-            self.post_press(window, 3)
+            for message in (WM_MBUTTONDOWN, WM_MBUTTONUP):
+                result = self.tray_messages("send", window, message, *self.anchor())
+                self.assertEqual(result.returncode, 0, f"message {message:#x} not handled")
             try:
-                wait_until(self.menus, 5, "a menu")
+                self.wait_for_shown((600, 400), timeout=3)
             except AssertionError:
                 continue
-            self.close_menu()
             other = next(w for w in windows if w != window)
             print(f"tray driven by {'pointer presses' if self.pointer else 'callback messages'}",
                   file=sys.stderr, flush=True)
             return (window, found and found[0]), (other, found and found[1])
-        self.fail("no icon window opened a menu")
+        self.fail("no icon window brought the window back")
 
     def centre(self, icon):
         """Where the tray shows the icon with X window `icon` now."""
@@ -189,12 +194,17 @@ class HostTest(unittest.TestCase):
         wait_until(self.menus, 5, "the menu of the left press")
         self.close_menu()
 
+    def resize(self, width, height):
+        self.desktop.x(["wmctrl", "-i", "-r", hex(self.window), "-e", f"0,-1,-1,{width},{height}"])
+        wait_until(lambda: self.desktop.client_size(self.window) == (width, height), 10,
+                   f"{width} x {height}")
+
     def wait_for_hidden(self):
         wait_until(lambda: not self.desktop.is_viewable(self.window), 10, "the hidden window")
 
-    def wait_for_shown(self, size=None):
+    def wait_for_shown(self, size=None, timeout=10):
         wait_until(lambda: self.desktop.is_viewable(self.window) and (
-            size is None or self.desktop.client_size(self.window) == size), 10,
+            size is None or self.desktop.client_size(self.window) == size), timeout,
             f"the window shown at {size}")
 
     # -- tests -----------------------------------------------------------------------------
@@ -242,8 +252,7 @@ class HostTest(unittest.TestCase):
         self.click_icon(icon)
         self.wait_for_shown((600, 400))
         wait_until(lambda: desktop.active_window() == self.window, 10, "the window's focus")
-        desktop.x(["wmctrl", "-i", "-r", hex(self.window), "-e", "0,-1,-1,720,480"])
-        wait_until(lambda: desktop.client_size(self.window) == (720, 480), 10, "720 x 480")
+        self.resize(720, 480)
         self.click_icon(icon)
         self.wait_for_shown((600, 400))
         desktop.screenshot("windows-host-after-click")
@@ -269,6 +278,8 @@ class HostTest(unittest.TestCase):
         icon, shell_icon = self.icons()
 
         # "Quit" ends the program while the window is hidden, with both icons taken out.
+        self.choose(icon, "hide")
+        self.wait_for_hidden()
         self.choose(icon, "quit")
         self.assertEqual(self.program.wait(timeout=20), 0)
         calls = tray_calls(self.program.stderr())
