@@ -28,6 +28,7 @@ vornika::CommandHandler commandHandler() {
 // tray icons need it): everything else comes from compiled-in constants.
 int main() {
     using namespace vornika;
+    reportUncaughtExceptionsAsFatal();
     // Before the configuration thread: the environment is only written while no other thread
     // can read it.
     prepareShellProcess();

@@ -32,8 +32,19 @@ struct SourcePlace {
 };
 #endif
 
-// Writes "fatal error at FILE:LINE in FUNCTION: MESSAGE" to standard error and ends the process
-// with status 101 without running any further handler.
+// Writes "fatal error at FILE:LINE in FUNCTION: MESSAGE" to standard error, runs the clean-up
+// step, if one is set, and ends the process with status 101 without running any other handler.
 [[noreturn]] void fatal(std::string_view message, SourcePlace where = SourcePlace::current());
+
+// What must not outlive the process although the system keeps it (the notification area's
+// icons, on Windows). It may run on any thread, while any other thread is anywhere, and must
+// not end the process itself. It runs at most once: a fatal error on another thread meanwhile
+// waits for the first one to end the process, and one raised by the step itself ends it at once.
+using FatalCleanup = void (*)() noexcept;
+void setFatalCleanup(FatalCleanup cleanup) noexcept;
+
+// An exception that nothing caught ends the process like a fatal error, with its message, and
+// not through the runtime's abort (which shows a box on Windows, and gives another status).
+void reportUncaughtExceptionsAsFatal() noexcept;
 
 }  // namespace vornika

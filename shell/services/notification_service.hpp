@@ -27,6 +27,7 @@ public:
 
 private:
     std::string defaultTitle_;
+    std::shared_ptr<const Notifier> notifier_;
     NotificationQueue queue_;
 };
 

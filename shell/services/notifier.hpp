@@ -21,6 +21,10 @@ public:
     // Sets up whatever the first show() would otherwise set up (a bus connection), so that the
     // first notification is not late. Called once on the worker, before any show().
     virtual void prepare() {}
+    // Why no notification can be raised at all, known before any is tried (on Windows: the
+    // program's own folder, which gives its identity, cannot be found). A notify request then
+    // fails rather than being answered as if it had been handed on. Any thread.
+    virtual std::optional<std::string> cannotNotify() const { return std::nullopt; }
 };
 
 }  // namespace vornika

@@ -5,10 +5,13 @@
 #include <unknwn.h>
 
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "shell/win32/com_ptr.hpp"
+#include "support/fatal.hpp"
 
 namespace vornika::shell_win32 {
 
@@ -49,7 +52,16 @@ class ComCallback<Interface, kIid, HRESULT (STDMETHODCALLTYPE Interface::*)(Args
     : public ComObject<Interface, kIid> {
 public:
     explicit ComCallback(std::function<HRESULT(Args...)> call) : call_(std::move(call)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return call_(args...); }
+    // The caller's frames are not C++: an exception must not unwind into them.
+    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
+        try {
+            return call_(args...);
+        } catch (const std::exception& error) {
+            fatal(std::string("a callback failed: ") + error.what());
+        } catch (...) {
+            fatal("a callback failed with an exception of unknown type");
+        }
+    }
 
 private:
     std::function<HRESULT(Args...)> call_;

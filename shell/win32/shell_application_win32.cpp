@@ -12,8 +12,10 @@
 #include "config/app_context.hpp"
 #include "shell/shell_application.hpp"
 #include "shell/win32/main_thread.hpp"
+#include "shell/win32/shown_tray_icons.hpp"
 #include "shell/win32/wide_text.hpp"
 #include "shell/win32/win32_desktop_shell.hpp"
+#include "support/fatal.hpp"
 
 namespace vornika {
 namespace {
@@ -67,6 +69,8 @@ Result<std::unique_ptr<ShellApplication>> buildShell(Registrations registrations
     // The taskbar groups the window with shortcuts, and toasts find their sender, by this name.
     SetCurrentProcessExplicitAppUserModelID(shell_win32::widen(context.config.identifier).c_str());
     if (auto queue = shell_win32::startMainThreadQueue(); !queue) return queue.error();
+    // From the first tray icon on, a fatal error takes the icons out before the process ends.
+    setFatalCleanup(&shell_win32::removeShownTrayIcons);
 
     auto application = std::make_unique<Win32ShellApplication>(std::move(registrations), context);
     if (auto started = application->start(); !started) return started.error();

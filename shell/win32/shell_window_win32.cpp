@@ -141,7 +141,22 @@ void ShellWindow::setContentSize(double width, double height) {
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
     AdjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
-    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    const int frameWidth = frame.right - frame.left;
+    const int frameHeight = frame.bottom - frame.top;
+    if (IsIconic(window_)) {
+        // A minimised window's own size is its icon's: the size it comes back at is its
+        // restored place, and it comes back at that size, not maximised.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof(placement);
+        if (!GetWindowPlacement(window_, &placement)) return;
+        placement.rcNormalPosition.right = placement.rcNormalPosition.left + frameWidth;
+        placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + frameHeight;
+        placement.flags &= ~static_cast<UINT>(WPF_RESTORETOMAXIMIZED);
+        placement.showCmd = IsWindowVisible(window_) ? SW_SHOWMINNOACTIVE : SW_HIDE;
+        SetWindowPlacement(window_, &placement);
+        return;
+    }
+    SetWindowPos(window_, nullptr, 0, 0, frameWidth, frameHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -12,11 +12,12 @@ namespace vornika::shell_win32 {
 class ToastNotifier final : public Notifier {
 public:
     // `identity` (see notification_identity.hpp) is nothing when the program's folder is
-    // unknown; then no toast is raised at all.
+    // unknown; then no toast is raised at all, and notify requests fail.
     explicit ToastNotifier(std::optional<std::string> identity);
 
     void prepare() override;
     void show(const Notification& notification) override;
+    std::optional<std::string> cannotNotify() const override;
 
 private:
     std::optional<std::wstring> identity_;

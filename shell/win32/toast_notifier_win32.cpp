@@ -76,6 +76,11 @@ void ToastNotifier::prepare() {
                                                         kIidToastNotificationManagerStatics);
 }
 
+std::optional<std::string> ToastNotifier::cannotNotify() const {
+    if (identity_) return std::nullopt;
+    return "the program's own folder could not be found";
+}
+
 void ToastNotifier::show(const Notification& notification) {
     if (!identity_) return;
     enterApartment();

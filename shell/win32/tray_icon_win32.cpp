@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/win32/icon_handle.hpp"
+#include "shell/win32/shown_tray_icons.hpp"
 #include "shell/win32/tray_icon.hpp"
 #include "shell/win32/tray_icon_image.hpp"
 #include "shell/win32/tray_icon_messages.hpp"
@@ -65,10 +66,9 @@ public:
           messages_(details_.menu.has_value(), details_.menuOnLeftPress, GetDoubleClickTime()) {}
 
     ~Win32TrayIcon() override {
-        if (added_) {
-            NOTIFYICONDATAW data = iconData();
-            Shell_NotifyIconW(NIM_DELETE, &data);
-        }
+        remove();
+        // The window goes now; a fatal error later must not send its handle to the area.
+        noteTrayIconGone(window_.get(), kIconId);
         if (window_) {
             KillTimer(window_.get(), kPointerTimer);
             SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);  // no calls into a dying object
@@ -79,9 +79,7 @@ public:
     Win32TrayIcon& operator=(const Win32TrayIcon&) = delete;
 
     Status create() {
-        auto icon = notificationAreaIcon(details_.image);
-        if (!icon) return icon.error();
-        icon_ = std::move(icon).value();
+        if (auto rendered = render(); !rendered) return rendered;
         if (details_.menu) {
             auto menu = makeMenu(*details_.menu);
             if (!menu) return menu.error();
@@ -108,15 +106,40 @@ private:
         return data;
     }
 
+    Status render() {
+        auto icon = notificationAreaIcon(details_.image);
+        if (!icon) return icon.error();
+        icon_ = std::move(icon).value();
+        return success();
+    }
+
     void add() {
         NOTIFYICONDATAW data = iconData();
         data.uFlags = NIF_MESSAGE | NIF_ICON;  // no tooltip, as the icon has no title
         data.uCallbackMessage = kCallbackMessage;
         data.hIcon = icon_.get();
-        added_ = Shell_NotifyIconW(NIM_ADD, &data);
-        if (!added_) return;
+        if (!Shell_NotifyIconW(NIM_ADD, &data)) return;
+        mayBeShown_ = true;
+        noteTrayIconShown(window_.get(), kIconId);
         data.uVersion = NOTIFYICON_VERSION_4;
         Shell_NotifyIconW(NIM_SETVERSION, &data);
+    }
+
+    // An icon stays ours to remove until the notification area says it is gone.
+    void remove() {
+        if (!mayBeShown_) return;
+        NOTIFYICONDATAW data = iconData();
+        if (!Shell_NotifyIconW(NIM_DELETE, &data)) return;
+        mayBeShown_ = false;
+        noteTrayIconGone(window_.get(), kIconId);
+    }
+
+    // The notification area started again, maybe with our icon still in it (an announcement
+    // without a restart) and maybe at another DPI: the icon is put in anew, drawn for now.
+    void onTaskbarCreated() {
+        remove();
+        (void)render();  // the icon drawn before serves when this one cannot be made
+        add();
     }
 
     Result<UniqueMenu> makeMenu(const Menu& menu) {
@@ -166,7 +189,7 @@ private:
             return true;
         }
         if (message == taskbarCreatedMessage()) {
-            add();  // Explorer started again with an empty notification area
+            onTaskbarCreated();
             return true;
         }
         return false;
@@ -259,7 +282,7 @@ private:
     UniqueMenu menu_;
     std::vector<std::string> itemIds_;  // command id n is itemIds_[n - 1]
     UniqueWindow window_;
-    bool added_ = false;
+    bool mayBeShown_ = false;
     bool menuOpen_ = false;
 };
 

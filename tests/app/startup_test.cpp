@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -76,7 +77,8 @@ TEST(ConfigurationThread, AFailedBuildReportsOnItsOwnAndGivesAnError) {
     EXPECT_NE(written.find("configuration thread: no record today"), std::string::npos) << written;
 }
 
-// GoogleTest's own regular expressions (on Windows) know \d but no brackets; POSIX ones the reverse.
+// GoogleTest's own regular expressions (on Windows) know \d but no brackets; POSIX ones the
+// reverse.
 #ifdef GTEST_USES_SIMPLE_RE
 #define DIGITS "\\d+"
 #else
@@ -86,6 +88,29 @@ TEST(ConfigurationThread, AFailedBuildReportsOnItsOwnAndGivesAnError) {
 TEST(FatalDeathTest, ReportsThePlaceAndEndsWithStatus101) {
     EXPECT_EXIT(fatal("the sky fell"), ::testing::ExitedWithCode(101),
                 "fatal error at .*startup_test.cpp:" DIGITS " in .*: the sky fell");
+}
+
+// The clean-up step runs after the report; one that fails in turn still ends the process.
+TEST(FatalDeathTest, RunsTheCleanupStepOnceThenEnds) {
+    EXPECT_EXIT(
+        {
+            setFatalCleanup([]() noexcept {
+                std::fputs("cleanup ran\n", stderr);
+                fatal("the clean-up failed");
+            });
+            fatal("the sky fell");
+        },
+        ::testing::ExitedWithCode(101), "cleanup ran");
+}
+
+// Not the runtime's abort: no box on Windows, and 101 rather than its status 3.
+TEST(FatalDeathTest, AnExceptionNothingCaughtOnAnyThreadIsAFatalReport) {
+    EXPECT_EXIT(
+        {
+            reportUncaughtExceptionsAsFatal();
+            std::thread([] { throw std::runtime_error("the sky fell"); }).join();
+        },
+        ::testing::ExitedWithCode(101), "fatal error at .*: uncaught exception: the sky fell");
 }
 
 }  // namespace

@@ -49,8 +49,10 @@ class WindowGone(SessionError):
 
 
 # X errors that a tool reports when a window it names or walks over has been destroyed.
-_VANISHED = re.compile(r"\bBad ?(Window|Drawable)\b|No such window")
-VANISHED_RETRIES = 5
+# xwininfo says "Can't get translated coordinates" of a window destroyed while it asks.
+_VANISHED = re.compile(
+    r"\bBad ?(Window|Drawable)\b|No such window|Can't get translated coordinates")
+VANISHED_RETRIES = 8
 
 
 def window_vanished(stderr: str) -> bool:
@@ -388,10 +390,12 @@ class Session:
         A tool that walks several windows (wmctrl -l, xwininfo -tree, xdotool search) dies with
         an X error when one of them is destroyed while it looks; that says nothing about what
         was asked, so the tool is run again on the windows there are now."""
-        for _ in range(VANISHED_RETRIES):
+        for attempt in range(VANISHED_RETRIES):
             result = self._run(command)
             if not window_vanished(result.stderr):
                 break
+            # A program starting up (Wine's especially) makes and drops windows in bursts.
+            time.sleep(0.1 * (attempt + 1))
         if check and result.returncode != 0:
             raise SessionError(f"{' '.join(command)} failed: {result.stderr.strip()}")
         return result.stdout

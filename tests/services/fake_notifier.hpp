@@ -5,6 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/services/notifier.hpp"
@@ -28,6 +31,10 @@ public:
         shown_.push_back(notification);
         changed_.notify_all();
     }
+
+    std::optional<std::string> cannotNotify() const override { return cannotNotify_; }
+    // Set before the notifier is used.
+    void cannotNotifyBecause(std::string reason) { cannotNotify_ = std::move(reason); }
 
     void hold() {
         std::lock_guard lock(mutex_);
@@ -73,6 +80,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::optional<std::string> cannotNotify_;
     bool held_ = false;
     std::size_t entered_ = 0;
     std::size_t prepared_ = 0;

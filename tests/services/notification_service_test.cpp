@@ -94,6 +94,19 @@ TEST_F(NotificationServiceTest, NotifyRefusesBadOptions) {
     EXPECT_TRUE(notifier->shown().empty());
 }
 
+TEST_F(NotificationServiceTest, NotifyFailsAndShowsNothingWhenNoNotificationCanBeShown) {
+    notifier->cannotNotifyBecause("the program's own folder could not be found");
+    service.start();
+    ASSERT_TRUE(send("notify", {{"options", {{"title", "Time's up!"}}}}));
+    ASSERT_EQ(replies.size(), 1u);
+    ASSERT_FALSE(replies[0].ok());
+    EXPECT_NE(replies[0].error().message.find("the program's own folder could not be found"),
+              std::string::npos);
+    ASSERT_TRUE(notifier->waitPrepared(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // time for a wrong show()
+    EXPECT_TRUE(notifier->shown().empty());
+}
+
 TEST_F(NotificationServiceTest, PermissionIsAlwaysGranted) {
     ASSERT_TRUE(send("request_permission"));
     EXPECT_EQ(onlyReply(), json("granted"));

@@ -4,10 +4,12 @@
 // view's requests. Each request and its reply go to standard error, for the test to read:
 //   scripted-page: request <step> <body>
 //   scripted-page: reply <step> <status> <body>
+// VORNIKA_SCRIPTED_NOTIFY_OPTIONS, when set, is the JSON of the notify step's options.
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,6 +69,12 @@ public:
         return kScript[index_].fromOwnOrigin ? page_->origin : "https://example.com";
     }
     std::string body(std::size_t limit) const override {
+        const char* options = std::getenv("VORNIKA_SCRIPTED_NOTIFY_OPTIONS");
+        if (options && std::string_view(kScript[index_].name) == "notify") {
+            return (R"({"name":"plugin:notification|notify","args":{"options":)" +
+                    std::string(options) + "}}")
+                .substr(0, limit);
+        }
         return std::string(kScript[index_].body).substr(0, limit);
     }
     void respond(const WebResponse& response) override {

@@ -7,6 +7,7 @@ icons belong to that process rather than to the program."""
 
 from __future__ import annotations
 
+import re
 import subprocess
 import time
 from pathlib import Path
@@ -16,6 +17,33 @@ from desktop_session import DesktopSession, Program, SessionError, wait_until
 
 # No menu entries or file associations written to the Linux desktop, no Mono or Gecko prompts.
 DLL_OVERRIDES = "winemenubuilder.exe=d;mscoree=d;mshtml=d"
+
+# Shell_NotifyIconW's first argument.
+NOTIFY_MESSAGES = {0: "add", 1: "modify", 2: "delete", 3: "setfocus", 4: "setversion"}
+# Wine's relay trace: "<thread>:Call dll.Function(args) ret=..." and
+# "<thread>:Ret  dll.Function() retval=... ret=...".
+RELAY_CALL = re.compile(r"([0-9a-f]+):Call shell32\.Shell_NotifyIconW\(([0-9a-f]+),")
+RELAY_RET = re.compile(r"([0-9a-f]+):Ret  shell32\.Shell_NotifyIconW\(\) retval=([0-9a-f]+)")
+
+
+def tray_calls(stderr: str) -> list[tuple[str, bool]]:
+    """The program's Shell_NotifyIconW calls in the relay trace of `stderr`, in order: each as
+    its message and whether it succeeded."""
+    calls: list[tuple[str, bool]] = []
+    pending: dict[str, str] = {}
+    for line in stderr.splitlines():
+        if (call := RELAY_CALL.search(line)):
+            pending[call[1]] = NOTIFY_MESSAGES.get(int(call[2], 16), call[2])
+        elif (ret := RELAY_RET.search(line)) and ret[1] in pending:
+            calls.append((pending.pop(ret[1]), int(ret[2], 16) != 0))
+    return calls
+
+
+def icons_left_shown(calls: list[tuple[str, bool]]) -> int:
+    """How many icons the calls leave in the notification area: each window has one icon, so
+    every successful add puts one in and every successful delete takes one out."""
+    return sum(1 for message, ok in calls if ok and message == "add") - sum(
+        1 for message, ok in calls if ok and message == "delete")
 
 
 class WineDesktop(DesktopSession):
@@ -33,6 +61,20 @@ class WineDesktop(DesktopSession):
             raise SessionError(f"wineboot -i failed: {result.stderr.strip()}")
         # wineboot returns while the prefix's services still settle; the server's exit ends them.
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+
+    def trace_tray_calls(self) -> dict[str, str]:
+        """Makes Wine trace every Shell_NotifyIconW call of the programs started with the
+        environment given back (read them with tray_calls). Wine takes a dead process's icons
+        out of its notification area by itself, so only the program's own calls show whether
+        it took them out."""
+        result = subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Debug", "/v",
+                                 "RelayInclude", "/t", "REG_SZ", "/d",
+                                 "shell32.Shell_NotifyIconW", "/f"],
+                                env=self.env, capture_output=True, text=True, timeout=120)
+        if result.returncode != 0:
+            raise SessionError(f"the relay trace could not be set up: {result.stderr.strip()}")
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+        return {"WINEDEBUG": "-all,+relay"}
 
     def start_windows_program(self, path: str | Path, args: Iterable[str] = (),
                               env: Optional[dict[str, str]] = None) -> Program:
