@@ -104,6 +104,7 @@ public:
     }
     void setVisible(bool visible) override { ShowWindow(child_, visible ? SW_SHOW : SW_HIDE); }
     void focus() override { SetFocus(child_); }
+    void parentMoved() override {}
     std::string currentAddress() const override { return page_->origin + "/index.html"; }
 
 private:
