@@ -1,7 +1,7 @@
 #pragma once
 // The small surface the shell needs from a web engine: a view inside a window, and the view's
 // requests to the program's own origin handed to the shell to answer. vornika.exe has WebView2
-// behind it; the Windows end-to-end test puts a scripted page there instead.
+// behind it, and the Windows end-to-end tests a stand-in WebView2 runtime behind that.
 
 #include <windows.h>
 

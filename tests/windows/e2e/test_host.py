@@ -1,13 +1,13 @@
-"""The whole Windows host under Wine with a scripted page in place of the web view: the window and
-its size, both tray icons, the tray menu's Hide, Show and Quit, a click that brings the window back
-at 600 x 400 with the focus, the task dialogs and their answers, the notification answered at once
-although Wine has no toast service, and the exit statuses of closing the window and of "Quit".
+"""The whole Windows program under Wine with the stand-in WebView2 runtime beside it: the window
+and its size, both tray icons, the tray menu's Hide, Show and Quit, a click that brings the window
+back at 600 x 400 with the focus, the task dialogs and their answers, the notification answered at
+once although Wine has no toast service, and the exit statuses of closing the window and of
+"Quit".
 
-The page (scripted_web_engine.cpp) sends, one after the other, the requests the interface sends
-and logs each reply on standard error."""
+The stand-in's "session" run sends, one after the other, the requests the interface sends and
+logs each reply on standard error; it also checks the program's use of WebView2 all along."""
 
 import json
-import re
 import sys
 import time
 import unittest
@@ -16,13 +16,13 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
 
-from desktop_session import test_main, wait_until  # noqa: E402
+from desktop_session import wait_until  # noqa: E402
+from standin_log import check_rules_held, replies, standin_options  # noqa: E402
 from wine_session import WineDesktop  # noqa: E402
 
 OPTIONS = None
 TITLE = "Vornika"
 MENU = ["quit", "hide", "show"]
-REPLY = re.compile(r"^scripted-page: reply (\S+) (\d+) (.*)$", re.M)
 BODY = "Congrats on completing a session! \U0001F389"
 
 
@@ -38,16 +38,15 @@ class HostTest(unittest.TestCase):
         cls.desktop.stop()
 
     def setUp(self):
-        self.program = self.desktop.start_windows_program(OPTIONS.program)
+        self.program = self.desktop.start_beside_loader(
+            OPTIONS.program, OPTIONS.standin, self._testMethodName, env={"STANDIN_RUN": "session"})
         self.addCleanup(self.program.stop)
         self.window = self.desktop.find_window(TITLE, pid=self.program.pid, timeout=60)
 
-    # -- the page's log --------------------------------------------------------------------
+    # -- the stand-in's log ----------------------------------------------------------------
 
     def replies(self):
-        """The page's replies so far: step name to (status, body)."""
-        return {step: (int(status), body)
-                for step, status, body in REPLY.findall(self.program.stderr())}
+        return replies(self.program.stderr())
 
     def wait_for_reply(self, step, timeout=20):
         return wait_until(lambda: self.replies().get(step), timeout, f"the reply to {step}")
@@ -161,6 +160,7 @@ class HostTest(unittest.TestCase):
 
         desktop.close_window(self.window)
         self.assertEqual(self.program.wait(timeout=20), 0)
+        check_rules_held(self, self.program.stderr())
 
     def test_tray_menu_click_and_quit(self):
         desktop = self.desktop
@@ -195,8 +195,9 @@ class HostTest(unittest.TestCase):
         self.assertFalse(desktop.is_viewable(self.window))
         self.choose(icon, "quit")
         self.assertEqual(self.program.wait(timeout=20), 0)
+        check_rules_held(self, self.program.stderr())
 
 
 if __name__ == "__main__":
-    OPTIONS = test_main(sys.argv)
+    OPTIONS = standin_options(sys.argv)
     unittest.main()

@@ -6,8 +6,6 @@ by STANDIN_RUN; the stand-in prints "webview2-standin: BROKEN <rule>: ..." for e
 process ends. A run passes when the steps are done, the program ends as it should, and no rule
 was broken."""
 
-import re
-import shutil
 import sys
 import unittest
 from pathlib import Path
@@ -15,13 +13,12 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
 
-from desktop_session import test_main, wait_until  # noqa: E402
+from desktop_session import wait_until  # noqa: E402
+from standin_log import check_rules_held, standin_options  # noqa: E402
 from wine_session import WineDesktop  # noqa: E402
 
 OPTIONS = None
 TITLE = "Vornika"
-SUMMARY = re.compile(r"^webview2-standin: (\d+) rules checked, (\d+) broken$", re.M)
-BROKEN = re.compile(r"^webview2-standin: BROKEN .*$", re.M)
 
 
 class WebView2Test(unittest.TestCase):
@@ -36,15 +33,9 @@ class WebView2Test(unittest.TestCase):
         cls.desktop.stop()
 
     def start(self, run):
-        """vornika.exe and the stand-in loader in a folder of their own, as in the shipped
-        folder."""
-        folder = self.desktop.home / f"program-{run}"
-        folder.mkdir()
-        shutil.copy(OPTIONS.program, folder / "vornika.exe")
-        shutil.copy(OPTIONS.standin, folder / "WebView2Loader.dll")
-        self.dump = folder / "document.html"
-        program = self.desktop.start_windows_program(
-            folder / "vornika.exe",
+        self.dump = self.desktop.home / f"document-{run}.html"
+        program = self.desktop.start_beside_loader(
+            OPTIONS.program, OPTIONS.standin, f"program-{run}",
             env={"STANDIN_RUN": run, "STANDIN_DOCUMENT_DUMP": "Z:" + str(self.dump)})
         self.addCleanup(program.stop)
         return program
@@ -54,13 +45,7 @@ class WebView2Test(unittest.TestCase):
                    f"the stand-in's line {line!r}")
 
     def assert_rules_held(self, program):
-        stderr = program.stderr()
-        summary = SUMMARY.findall(stderr)
-        self.assertEqual(len(summary), 1, stderr)
-        checked, broken = map(int, summary[0])
-        self.assertEqual(BROKEN.findall(stderr), [], stderr)
-        self.assertEqual(broken, 0, stderr)
-        self.assertGreater(checked, 10, stderr)
+        check_rules_held(self, program.stderr())
 
     def run_to_the_end(self, run, during=None):
         """Starts the run, waits for its steps, closes the window and checks the rules."""
@@ -127,19 +112,6 @@ class WebView2Test(unittest.TestCase):
         self.assert_rules_held(program)
 
 
-def main():
-    global OPTIONS
-    import argparse
-    import types
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--standin", required=True, type=Path)
-    parser.add_argument("--document", required=True, type=Path)
-    extra, rest = parser.parse_known_args(sys.argv[1:])
-    common = test_main([sys.argv[0], *rest])
-    OPTIONS = types.SimpleNamespace(program=common.program, artifacts=common.artifacts,
-                                    standin=extra.standin, document=extra.document)
-    unittest.main()
-
-
 if __name__ == "__main__":
-    main()
+    OPTIONS = standin_options(sys.argv)
+    unittest.main()

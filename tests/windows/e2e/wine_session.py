@@ -7,6 +7,7 @@ icons belong to that process rather than to the program."""
 
 from __future__ import annotations
 
+import shutil
 import subprocess
 import time
 from pathlib import Path
@@ -37,6 +38,16 @@ class WineDesktop(DesktopSession):
     def start_windows_program(self, path: str | Path, args: Iterable[str] = (),
                               env: Optional[dict[str, str]] = None) -> Program:
         return self.start_program("wine", [str(path), *args], env=env)
+
+    def start_beside_loader(self, program: str | Path, loader: str | Path, folder: str,
+                            env: Optional[dict[str, str]] = None) -> Program:
+        """vornika.exe with a WebView2Loader.dll beside it, in a folder of its own under the
+        session's home, as in the shipped folder."""
+        place = self.home / folder
+        place.mkdir()
+        shutil.copy(program, place / "vornika.exe")
+        shutil.copy(loader, place / "WebView2Loader.dll")
+        return self.start_windows_program(place / "vornika.exe", env=env)
 
     def watch_tray_docking(self) -> Callable[[], bool]:
         """From now on, records each icon the tray takes in: trayer makes a socket window in its
