@@ -54,13 +54,7 @@ class HostTest(unittest.TestCase):
     # -- windows, dialogs and the tray -----------------------------------------------------
 
     def answer_dialog(self, title, key):
-        """Waits for the program's task dialog titled `title` and closes it with `key`."""
-        dialog = self.desktop.find_window(title, pid=self.program.pid, timeout=20)
-        self.desktop.x(["xdotool", "windowactivate", "--sync", str(dialog)])
-        wait_until(lambda: self.desktop.active_window() == dialog, 10, f"{title!r} in front")
-        self.desktop.key(key)
-        wait_until(lambda: not self.desktop.windows(title, pid=self.program.pid), 10,
-                   f"{title!r} to close")
+        self.desktop.answer_dialog(title, self.program.pid, key)
 
     def menus(self):
         """The program's open pop-up menus: Wine maps a TrackPopupMenu menu as an

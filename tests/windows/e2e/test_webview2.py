@@ -60,20 +60,12 @@ class WebView2Test(unittest.TestCase):
         self.assert_rules_held(program)
         return program
 
-    def answer_dialog(self, program, title, key):
-        dialog = self.desktop.find_window(title, pid=program.pid, timeout=60)
-        self.desktop.x(["xdotool", "windowactivate", "--sync", str(dialog)])
-        wait_until(lambda: self.desktop.active_window() == dialog, 10, f"{title!r} in front")
-        self.desktop.key(key)
-        wait_until(lambda: not self.desktop.windows(title, pid=program.pid), 10,
-                   f"{title!r} to close")
-
     # -- runs ------------------------------------------------------------------------------
 
     def test_start_and_a_session_of_requests(self):
         def dialogs(program):
-            self.answer_dialog(program, "Timer", "Return")
-            self.answer_dialog(program, "Invalid Timer", "Escape")
+            self.desktop.answer_dialog("Timer", program.pid, "Return")
+            self.desktop.answer_dialog("Invalid Timer", program.pid, "Escape")
         program = self.run_to_the_end("session", dialogs)
         # The first document is the interface's own page, byte for byte.
         self.assertEqual(self.dump.read_bytes(), OPTIONS.document.read_bytes())

@@ -49,6 +49,23 @@ class WineDesktop(DesktopSession):
         shutil.copy(loader, place / "WebView2Loader.dll")
         return self.start_windows_program(place / "vornika.exe", env=env)
 
+    def answer_dialog(self, title: str, pid: int, key: str) -> None:
+        """Waits for the program's dialog titled `title`, brings it in front and closes it with
+        `key`. While dialogs come and go, wmctrl may fail with BadWindow for a window that went as
+        it listed them: the list is then read again."""
+        def titled() -> Optional[list[int]]:
+            try:
+                return self.windows(title, pid=pid)
+            except SessionError as error:
+                if "BadWindow" not in str(error):
+                    raise
+                return None
+        dialog = wait_until(lambda: (titled() or [None])[0], 60, f"a window titled {title!r}")
+        self.x(["xdotool", "windowactivate", "--sync", str(dialog)])
+        wait_until(lambda: self.active_window() == dialog, 10, f"{title!r} in front")
+        self.key(key)
+        wait_until(lambda: titled() == [], 10, f"{title!r} to close")
+
     def watch_tray_docking(self) -> Callable[[], bool]:
         """From now on, records each icon the tray takes in: trayer makes a socket window in its
         panel for every icon docked. Gives a function that says whether one was docked, which
