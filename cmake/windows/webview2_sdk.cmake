@@ -3,7 +3,10 @@
 #   vornika_webview2         an interface target with WebView2.h (never WebView2EnvironmentOptions.h
 #                            from the same folder: it needs WRL, which MinGW lacks);
 #   VORNIKA_WEBVIEW2_LOADER  the x64 WebView2Loader.dll, which ships beside vornika.exe and is
-#                            loaded at run time (MinGW cannot link the loader statically).
+#                            loaded at run time (MinGW cannot link the loader statically);
+#   VORNIKA_WEBVIEW2_HEADER  WebView2.h itself;
+#   VORNIKA_WEBVIEW2_TARGET_VERSION  the runtime version the SDK was built against, which the
+#                            loader is asked for (the SDK's CORE_WEBVIEW_TARGET_PRODUCT_VERSION).
 set(VORNIKA_WEBVIEW2_VERSION 1.0.4314.35)
 # The hex form of the base64 SHA-512 NuGet records for the package.
 set(webview2_sha512 70e6a256a3f7066407327c46a59cc034cdb6b545e0c9cae2b322478c818dcc868cb26f225e3ecac7e71e620f916d8c09b734f4d3da9f7054e872f54b63e7a433)
@@ -47,6 +50,20 @@ if(NOT webview2_actual STREQUAL webview2_sha512)
   message(FATAL_ERROR "${webview2_nupkg} is not the pinned package: its SHA-512 is ${webview2_actual}")
 endif()
 
+set(webview2_include ${webview2_package}/build/native/include)
+set(VORNIKA_WEBVIEW2_HEADER ${webview2_include}/WebView2.h)
+file(STRINGS ${webview2_include}/WebView2EnvironmentOptions.h target_version_line
+  REGEX "#define CORE_WEBVIEW_TARGET_PRODUCT_VERSION L\"[0-9.]+\"")
+string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+" VORNIKA_WEBVIEW2_TARGET_VERSION
+  "${target_version_line}")
+if(NOT VORNIKA_WEBVIEW2_TARGET_VERSION)
+  message(FATAL_ERROR "WebView2EnvironmentOptions.h names no CORE_WEBVIEW_TARGET_PRODUCT_VERSION")
+endif()
+
+# WebView2.h includes "EventToken.h", which MinGW spells eventtoken.h; a header of that name
+# stands in for it.
+set(event_token_shim ${CMAKE_BINARY_DIR}/webview2-shim)
+file(WRITE ${event_token_shim}/EventToken.h "#include <eventtoken.h>\n")
 add_library(vornika_webview2 INTERFACE)
-target_include_directories(vornika_webview2 SYSTEM INTERFACE ${webview2_package}/build/native/include)
+target_include_directories(vornika_webview2 SYSTEM INTERFACE ${webview2_include} ${event_token_shim})
 set(VORNIKA_WEBVIEW2_LOADER ${webview2_package}/build/native/x64/WebView2Loader.dll)

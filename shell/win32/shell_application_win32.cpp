@@ -53,8 +53,9 @@ private:
 
 }  // namespace
 
-// The Windows libraries take no settings from the process environment.
-void prepareShellProcess() {}
+// The Windows libraries take no settings from the process environment. A missing or broken DLL
+// is the program's own report, never the system's error box: set before anything loads one.
+void prepareShellProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
 
 Result<std::unique_ptr<ShellApplication>> buildShell(Registrations registrations,
                                                      const AppContext& context) {

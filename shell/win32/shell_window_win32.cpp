@@ -119,15 +119,9 @@ Result<std::unique_ptr<ShellWindow>> ShellWindow::create(
     return shell;
 }
 
-void ShellWindow::show() {
-    view_->setVisible(true);
-    ShowWindow(window_, SW_SHOW);
-}
+void ShellWindow::show() { ShowWindow(window_, SW_SHOW); }
 
-void ShellWindow::hide() {
-    ShowWindow(window_, SW_HIDE);
-    view_->setVisible(kViewVisibleWhileHidden);
-}
+void ShellWindow::hide() { ShowWindow(window_, SW_HIDE); }
 
 void ShellWindow::setContentSize(double width, double height) {
     if (IsZoomed(window_)) {
@@ -201,6 +195,16 @@ LRESULT ShellWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (IsWindowVisible(window_)) view_->setVisible(true);
                 fitView();
             }
+            return 0;
+        case WM_SHOWWINDOW:
+            // However the window is shown or hidden (the tray's menu, a click on its icon, the
+            // system), the view follows; a window shown minimised stays in the background.
+            if (view_) {
+                view_->setVisible(wParam && !IsIconic(window_) ? true : kViewVisibleWhileHidden);
+            }
+            break;
+        case WM_MOVE:
+            if (view_) view_->parentMoved();
             return 0;
         case WM_SETFOCUS:
             // Activation by the user (a click, Alt+Tab) hands the keys on to the document.

@@ -1,7 +1,7 @@
 #pragma once
 // The small surface the shell needs from a web engine: a view inside a window, and the view's
 // requests to the program's own origin handed to the shell to answer. vornika.exe has WebView2
-// behind it; the Windows end-to-end test puts a scripted page there instead.
+// behind it, and the Windows end-to-end tests a stand-in WebView2 runtime behind that.
 
 #include <windows.h>
 
@@ -26,7 +26,8 @@ public:
     virtual std::optional<std::string> header(std::string_view name) const = 0;
     // At most `limit` bytes of the body; a longer body is cut at `limit`.
     virtual std::string body(std::size_t limit) const = 0;
-    // The first answer counts; an unanswered request fails when the last reference goes.
+    // The first answer counts. A request whose last reference goes unanswered is answered
+    // "503 Service Unavailable": never left to go on to the network.
     virtual void respond(const WebResponse& response) = 0;
 };
 
@@ -37,6 +38,8 @@ public:
     virtual void resize(const RECT& bounds) = 0;
     virtual void setVisible(bool visible) = 0;
     virtual void focus() = 0;
+    // The parent window moved on the screen (the view's place in it did not change).
+    virtual void parentMoved() = 0;
     // The address of the document it shows.
     virtual std::string currentAddress() const = 0;
 };

@@ -1,11 +1,12 @@
 // The web engine on WebView2: views in the shell's windows, the program's origin served through
-// WebResourceRequested, and the view's switches and navigation rules. Every WebView2 call of the
-// shell but making the environment lives in this file.
+// WebResourceRequested, the view's switches and navigation rules, and its recovery when the
+// browser's processes end. Every WebView2 call of the shell but making the environment and
+// answering requests lives in this file.
 
 #include <WebView2.h>
-#include <shlwapi.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "documents/origin_address.hpp"
 #include "shell/win32/com_object.hpp"
 #include "shell/win32/web_engine.hpp"
+#include "shell/win32/webview2_request.hpp"
 #include "shell/win32/webview2_runtime.hpp"
 #include "shell/win32/wide_text.hpp"
 #include "support/fatal.hpp"
@@ -23,98 +25,8 @@ namespace {
 
 using Environment = ComPtr<ICoreWebView2Environment>;
 
-std::string takeText(CoTaskText&& text) { return text.text ? narrow(text.text) : std::string(); }
-
-const wchar_t* reasonPhrase(int status) {
-    switch (status) {
-        case 200:
-            return L"OK";
-        case 400:
-            return L"Bad Request";
-        case 404:
-            return L"Not Found";
-        default:
-            return status < 400 ? L"OK" : L"Error";
-    }
-}
-
-// One request to the program's origin. The deferral keeps WebView2 waiting until it is answered,
-// however late; a request dropped unanswered is released to fail.
-class WebView2Request final : public WebRequest {
-public:
-    WebView2Request(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
-                    Environment environment)
-        : args_(std::move(args)), environment_(std::move(environment)) {
-        args_->get_Request(request_.put());
-        args_->GetDeferral(deferral_.put());
-    }
-    ~WebView2Request() override {
-        if (deferral_) deferral_->Complete();
-    }
-
-    std::string uri() const override {
-        CoTaskText uri;
-        if (request_) request_->get_Uri(&uri.text);
-        return takeText(std::move(uri));
-    }
-
-    std::string method() const override {
-        CoTaskText method;
-        if (request_) request_->get_Method(&method.text);
-        return method.text ? narrow(method.text) : "GET";
-    }
-
-    std::optional<std::string> header(std::string_view name) const override {
-        ComPtr<ICoreWebView2HttpRequestHeaders> headers;
-        if (!request_ || FAILED(request_->get_Headers(headers.put())) || !headers) {
-            return std::nullopt;
-        }
-        const std::wstring wideName = widen(name);
-        BOOL present = FALSE;
-        if (FAILED(headers->Contains(wideName.c_str(), &present)) || !present) return std::nullopt;
-        CoTaskText value;
-        if (FAILED(headers->GetHeader(wideName.c_str(), &value.text))) return std::nullopt;
-        return takeText(std::move(value));
-    }
-
-    std::string body(std::size_t limit) const override {
-        ComPtr<IStream> content;
-        if (!request_ || FAILED(request_->get_Content(content.put())) || !content) return {};
-        std::string data;
-        char chunk[64 * 1024];
-        while (data.size() < limit) {
-            ULONG read = 0;
-            const auto want = static_cast<ULONG>(std::min(sizeof(chunk), limit - data.size()));
-            // A failed read ends the body where it broke; the channel refuses what it cannot parse.
-            if (FAILED(content->Read(chunk, want, &read)) || read == 0) break;
-            data.append(chunk, read);
-        }
-        return data;
-    }
-
-    void respond(const WebResponse& response) override {
-        if (!deferral_) return;
-        std::wstring headers;
-        for (const auto& [name, value] : response.headers) {
-            headers += widen(name) + L": " + widen(value) + L"\r\n";
-        }
-        auto stream = ComPtr<IStream>::adopt(
-            SHCreateMemStream(response.body.data(), static_cast<UINT>(response.body.size())));
-        ComPtr<ICoreWebView2WebResourceResponse> answer;
-        if (stream && SUCCEEDED(environment_->CreateWebResourceResponse(
-                          stream.get(), response.status, reasonPhrase(response.status),
-                          headers.c_str(), answer.put()))) {
-            args_->put_Response(answer.get());
-        }
-        std::exchange(deferral_, nullptr)->Complete();
-    }
-
-private:
-    ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args_;
-    Environment environment_;
-    ComPtr<ICoreWebView2WebResourceRequest> request_;
-    ComPtr<ICoreWebView2Deferral> deferral_;
-};
+// Every failure of the view ends the start: the report carries the prefix of a failed start.
+constexpr std::string_view kViewFailed = "Failed to setup app: the web view could not be made: ";
 
 // What a view is and is told; shared with WebView2's callbacks, which may outlive the view.
 struct ViewCore {
@@ -128,12 +40,21 @@ struct ViewCore {
     RECT bounds{};
     bool visible = true;
     bool focusWanted = false;
+    std::function<void()> browserLost;  // makes the environment and this view again
 };
 
-void check(HRESULT result, const char* what) {
-    if (FAILED(result))
-        fatal(std::string("the web view could not be made: ") + what + " (" +
-              describeHresult(result) + ")");
+// A view that cannot be made is a start that failed, whenever WebView2 reports it. The report
+// names the place of the failing call.
+void check(HRESULT result, const char* what, SourcePlace where = SourcePlace::current()) {
+    if (FAILED(result)) {
+        fatal(std::string(kViewFailed) + what + " (" + describeHresult(result) + ")", where);
+    }
+}
+
+// One line on standard error: the view comes back, but whatever the page held is gone.
+void reportRecovery(const char* what, const char* remedy) {
+    std::fprintf(stderr, "warning: %s; %s, and a running countdown was lost\n", what, remedy);
+    std::fflush(stderr);
 }
 
 void applySettings(ViewCore& core) {
@@ -169,33 +90,43 @@ void watchRequests(ViewCore& core, const std::weak_ptr<ViewCore>& weak) {
     EventRegistrationToken token{};
     auto onRequest = makeCallback<ICoreWebView2WebResourceRequestedEventHandler,
                                   IID_ICoreWebView2WebResourceRequestedEventHandler>(
-        [weak](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+        [weak, environment = core.environment](ICoreWebView2*,
+                                               ICoreWebView2WebResourceRequestedEventArgs* args) {
+            if (!args) return S_OK;
             const auto core = weak.lock();
-            if (!core || !core->owner || !args) return S_OK;
-            core->handler(*core->owner,
-                          std::make_shared<WebView2Request>(
-                              ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(args),
-                              core->environment));
+            if (!core || !core->owner) {
+                refuseWebRequest(args, environment.get());
+                return S_OK;
+            }
+            auto request = std::make_shared<WebView2Request>(
+                ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(args), core->environment);
+            core->handler(*core->owner, request);
+            request->handlerReturning();
             return S_OK;
         });
     check(core.webview->add_WebResourceRequested(onRequest.get(), &token),
           "its requests could not be watched");
+}
 
-    // The view shows the program's own documents and nothing else: no other origin (a dropped
-    // file or a stray link included) and no new windows.
-    auto onNavigation = makeCallback<ICoreWebView2NavigationStartingEventHandler,
-                                     IID_ICoreWebView2NavigationStartingEventHandler>(
+// The view shows the program's own documents and nothing else, in its top document and in its
+// frames alike: no other origin (a dropped file or a stray link included) and no new windows.
+void gateNavigation(ViewCore& core) {
+    auto gate = makeCallback<ICoreWebView2NavigationStartingEventHandler,
+                             IID_ICoreWebView2NavigationStartingEventHandler>(
         [origin = core.settings.origin](ICoreWebView2*,
                                         ICoreWebView2NavigationStartingEventArgs* args) {
             CoTaskText uri;
-            if (args && (FAILED(args->get_Uri(&uri.text)) ||
-                         !isUnderOrigin(takeText(std::move(uri)), origin))) {
+            if (args && (FAILED(args->get_Uri(&uri.text)) || !uri.text ||
+                         !isUnderOrigin(narrow(uri.text), origin))) {
                 args->put_Cancel(TRUE);
             }
             return S_OK;
         });
-    check(core.webview->add_NavigationStarting(onNavigation.get(), &token),
+    EventRegistrationToken token{};
+    check(core.webview->add_NavigationStarting(gate.get(), &token),
           "its navigation could not be watched");
+    check(core.webview->add_FrameNavigationStarting(gate.get(), &token),
+          "its frames' navigation could not be watched");
     auto onNewWindow = makeCallback<ICoreWebView2NewWindowRequestedEventHandler,
                                     IID_ICoreWebView2NewWindowRequestedEventHandler>(
         [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
@@ -206,6 +137,39 @@ void watchRequests(ViewCore& core, const std::weak_ptr<ViewCore>& weak) {
           "its new windows could not be refused");
 }
 
+void navigate(ViewCore& core) {
+    check(core.webview->Navigate(widen(core.settings.address).c_str()),
+          "its first document could not be opened");
+}
+
+// A page process that ends takes the page with it: the interface is loaded again. The browser
+// process takes the whole view: it is made again, with a new environment.
+void watchProcesses(ViewCore& core, const std::weak_ptr<ViewCore>& weak) {
+    auto onFailure = makeCallback<ICoreWebView2ProcessFailedEventHandler,
+                                  IID_ICoreWebView2ProcessFailedEventHandler>(
+        [weak](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+            if (!args || FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+            const auto core = weak.lock();
+            if (!core || !core->owner || !core->webview) return S_OK;
+            if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+                reportRecovery("the web view's page process ended",
+                               "the interface is loaded again");
+                check(core->webview->Reload(), "its page could not be loaded again");
+            } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+                reportRecovery("the web view's browser process ended", "the view is made again");
+                // The view is closed already; nothing more may be asked of it.
+                core->controller = nullptr;
+                core->webview = nullptr;
+                if (core->browserLost) core->browserLost();
+            }
+            return S_OK;
+        });
+    EventRegistrationToken token{};
+    check(core.webview->add_ProcessFailed(onFailure.get(), &token),
+          "its processes could not be watched");
+}
+
 void onControllerReady(const std::weak_ptr<ViewCore>& weak, ICoreWebView2Controller* controller) {
     const auto core = weak.lock();
     if (!core || !core->owner) return;
@@ -213,16 +177,25 @@ void onControllerReady(const std::weak_ptr<ViewCore>& weak, ICoreWebView2Control
     check(controller->get_CoreWebView2(core->webview.put()), "it has no browser");
     applySettings(*core);
     watchRequests(*core, weak);
-    if (!core->settings.documentStartScript.empty()) {
-        check(core->webview->AddScriptToExecuteOnDocumentCreated(
-                  widen(core->settings.documentStartScript).c_str(), nullptr),
-              "the bridge script could not be added");
-    }
+    gateNavigation(*core);
+    watchProcesses(*core, weak);
     controller->put_Bounds(core->bounds);
     controller->put_IsVisible(core->visible ? TRUE : FALSE);
     if (core->focusWanted) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-    check(core->webview->Navigate(widen(core->settings.address).c_str()),
-          "its first document could not be opened");
+    if (core->settings.documentStartScript.empty()) return navigate(*core);
+    // The script is ready for later documents only once its completion handler has run: the
+    // first document waits for it, or it would miss the bridge for the whole run.
+    auto added = makeCallback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                              IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        [weak](HRESULT result, LPCWSTR) {
+            check(result, "the bridge script could not be added");
+            const auto ready = weak.lock();
+            if (ready && ready->owner && ready->webview) navigate(*ready);
+            return S_OK;
+        });
+    check(core->webview->AddScriptToExecuteOnDocumentCreated(
+              widen(core->settings.documentStartScript).c_str(), added.get()),
+          "the bridge script could not be added");
 }
 
 void attach(const std::shared_ptr<ViewCore>& core, Environment environment) {
@@ -247,7 +220,7 @@ public:
     }
     ~WebView2View() override {
         core_->owner = nullptr;
-        if (core_->controller) core_->controller->Close();
+        if (auto controller = std::exchange(core_->controller, nullptr)) controller->Close();
     }
 
     void resize(const RECT& bounds) override {
@@ -264,21 +237,58 @@ public:
             core_->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
         }
     }
+    // Native pop-ups of the page (a <select>'s list) open where the view was last told its
+    // window is.
+    void parentMoved() override {
+        if (core_->controller) core_->controller->NotifyParentWindowPositionChanged();
+    }
     std::string currentAddress() const override {
         CoTaskText source;
         if (core_->webview) core_->webview->get_Source(&source.text);
-        return takeText(std::move(source));
+        return source.text ? narrow(source.text) : std::string();
     }
 
 private:
     std::shared_ptr<ViewCore> core_;
 };
 
-// The environment comes once, in the event loop; views asked for before wait for it.
+// The environment comes in the event loop; views asked for before wait for it. When the browser
+// process ends, the environment is made again and every view with it.
 struct EngineState {
+    std::string identifier;
     Environment environment;
     std::vector<std::shared_ptr<ViewCore>> waiting;
+    std::vector<std::weak_ptr<ViewCore>> views;
 };
+
+EnvironmentReady whenReady(const std::shared_ptr<EngineState>& state) {
+    std::weak_ptr<EngineState> weak = state;
+    return [weak](Result<Environment> made) {
+        if (!made) fatal(std::string(kViewFailed) + made.error().message);
+        const auto state = weak.lock();
+        if (!state) return;
+        state->environment = std::move(*made);
+        for (const auto& core : std::exchange(state->waiting, {})) {
+            if (core->owner) attach(core, state->environment);
+        }
+    };
+}
+
+// Once for each loss: a browser that cannot be started again ends the program with the report.
+void restartBrowser(const std::shared_ptr<EngineState>& state) {
+    if (!state->environment) return;  // already being made again
+    state->environment = nullptr;
+    for (const auto& weak : state->views) {
+        if (auto core = weak.lock(); core && core->owner) {
+            core->controller = nullptr;
+            core->webview = nullptr;
+            state->waiting.push_back(std::move(core));
+        }
+    }
+    if (auto started = createWebView2Environment(state->identifier, whenReady(state)); !started) {
+        fatal(std::string(kViewFailed) + started.error().message);
+    }
+}
 
 class WebView2Engine final : public WebEngine {
 public:
@@ -286,16 +296,8 @@ public:
         : handler_(std::move(handler)), state_(std::make_shared<EngineState>()) {}
 
     Status start(const std::string& identifier) {
-        std::weak_ptr<EngineState> weak = state_;
-        return createWebView2Environment(identifier, [weak](Result<Environment> made) {
-            if (!made) fatal("the web view could not be made: " + made.error().message);
-            const auto state = weak.lock();
-            if (!state) return;
-            state->environment = std::move(*made);
-            for (const auto& core : std::exchange(state->waiting, {})) {
-                if (core->owner) attach(core, state->environment);
-            }
-        });
+        state_->identifier = identifier;
+        return createWebView2Environment(identifier, whenReady(state_));
     }
 
     Result<std::unique_ptr<WebView>> createView(HWND parent,
@@ -304,7 +306,13 @@ public:
         core->parent = parent;
         core->settings = settings;
         core->handler = handler_;
+        std::weak_ptr<EngineState> weak = state_;
+        core->browserLost = [weak] {
+            if (const auto state = weak.lock()) restartBrowser(state);
+        };
         auto view = std::make_unique<WebView2View>(core);
+        std::erase_if(state_->views, [](const auto& known) { return known.expired(); });
+        state_->views.push_back(core);
         if (state_->environment) {
             attach(core, state_->environment);
         } else {

@@ -21,8 +21,9 @@ using CreateEnvironmentFn =
 using BrowserVersionFn = HRESULT(STDAPICALLTYPE*)(PCWSTR, LPWSTR*);
 
 constexpr wchar_t kLoaderName[] = L"WebView2Loader.dll";
-// The runtime version the pinned SDK was built against; older runtimes lack its interfaces.
-constexpr wchar_t kTargetBrowserVersion[] = L"156.0.4314.35";
+// The runtime version the pinned SDK was built against (from the SDK, by the build); older
+// runtimes lack its interfaces.
+constexpr wchar_t kTargetBrowserVersion[] = VORNIKA_WEBVIEW2_TARGET_VERSION;
 
 struct LocalText {
     wchar_t* text = nullptr;
@@ -131,8 +132,6 @@ std::string describeHresult(HRESULT result) {
 Status createWebView2Environment(const std::string& identifier, EnvironmentReady ready) {
     auto folder = programFolder();
     if (!folder) return folder.error();
-    // A missing or broken DLL is our report, never the system's error box.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     // Loaded for the life of the process: the environment and its views use it until the end.
     HMODULE loader = LoadLibraryW((*folder + kLoaderName).c_str());
     if (!loader) {

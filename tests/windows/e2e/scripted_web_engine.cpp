@@ -1,5 +1,5 @@
-// A web engine with no browser, for the end-to-end test of the Windows host where no WebView2
-// runtime exists: a plain child window stands in for the page, and once the shell is up it sends
+// A web engine with no browser, for the toast test, which needs the notify request's options to be
+// chosen: a plain child window stands in for the page, and once the shell is up it sends
 // the requests the interface sends, one after the other, through the same path as the real
 // view's requests. Each request and its reply go to standard error, for the test to read:
 //   scripted-page: request <step> <body>
@@ -112,6 +112,7 @@ public:
     }
     void setVisible(bool visible) override { ShowWindow(child_, visible ? SW_SHOW : SW_HIDE); }
     void focus() override { SetFocus(child_); }
+    void parentMoved() override {}
     std::string currentAddress() const override { return page_->origin + "/index.html"; }
 
 private:

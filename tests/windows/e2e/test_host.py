@@ -1,11 +1,12 @@
-"""The whole Windows host under Wine with a scripted page in place of the web view: the window and
-its size, both tray icons, the tray menu's Hide, Show and Quit, a click that brings the window back
-at 600 x 400 with the focus, the task dialogs and their answers, the notification answered at once
-although Wine has no toast service, the icons put in anew when the notification area announces
-itself, and the exit statuses of closing the window and of "Quit", with both icons taken out.
+"""The whole Windows program under Wine with the stand-in WebView2 runtime beside it: the window
+and its size, both tray icons, the tray menu's Hide, Show and Quit, a click that brings the window
+back at 600 x 400 with the focus, the task dialogs and their answers, the notification answered at
+once although Wine has no toast service, the icons put in anew when the notification area
+announces itself, and the exit statuses of closing the window and of "Quit", with both icons
+taken out.
 
-The page (scripted_web_engine.cpp) sends, one after the other, the requests the interface sends
-and logs each reply on standard error.
+The stand-in's "session" run sends, one after the other, the requests the interface sends and
+logs each reply on standard error; it also checks the program's use of WebView2 all along.
 
 The tray is driven by pointer presses on the icons where Wine passes them on. For some seconds
 after docking Wine passes none (its systray trace shows no mouse message), and in about one run
@@ -14,7 +15,6 @@ notification area would send (tray_messages.exe), so the program's handling is t
 Which way was taken goes to standard error."""
 
 import json
-import re
 import subprocess
 import sys
 import time
@@ -24,13 +24,13 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
 
-from desktop_session import test_main, wait_until  # noqa: E402
+from desktop_session import wait_until  # noqa: E402
+from standin_log import check_rules_held, replies, standin_options  # noqa: E402
 from wine_session import WineDesktop, icons_left_shown, tray_calls  # noqa: E402
 
 OPTIONS = None
 TITLE = "Vornika"
 MENU = ["quit", "hide", "show"]
-REPLY = re.compile(r"^scripted-page: reply (\S+) (\d+) (.*)$", re.M)
 BODY = "Congrats on completing a session! \U0001F389"
 # Callback messages of the notification area, version 4 (in LOWORD(lParam)).
 WM_CONTEXTMENU, NIN_SELECT = 0x007B, 0x0400
@@ -48,24 +48,24 @@ class HostTest(unittest.TestCase):
         cls.desktop = WineDesktop(OPTIONS.artifacts, name="windows-host")
         cls.desktop.start()
         cls.trace = cls.desktop.trace_tray_calls()
-        cls.tool = Path(OPTIONS.program).parent / "tray_messages.exe"
+        cls.tool = OPTIONS.tray_messages
 
     @classmethod
     def tearDownClass(cls):
         cls.desktop.stop()
 
     def setUp(self):
-        self.program = self.desktop.start_windows_program(OPTIONS.program, env=self.trace)
+        self.program = self.desktop.start_beside_loader(
+            OPTIONS.program, OPTIONS.standin, self._testMethodName,
+            env={**self.trace, "STANDIN_RUN": "session"})
         self.pointer = True  # pointer presses reach the icons
         self.addCleanup(self.program.stop)
         self.window = self.desktop.find_window(TITLE, pid=self.program.pid, timeout=60)
 
-    # -- the page's log --------------------------------------------------------------------
+    # -- the stand-in's log ----------------------------------------------------------------
 
     def replies(self):
-        """The page's replies so far: step name to (status, body)."""
-        return {step: (int(status), body)
-                for step, status, body in REPLY.findall(self.program.stderr())}
+        return replies(self.program.stderr())
 
     def wait_for_reply(self, step, timeout=20):
         return wait_until(lambda: self.replies().get(step), timeout, f"the reply to {step}")
@@ -73,13 +73,7 @@ class HostTest(unittest.TestCase):
     # -- windows, dialogs and the tray -----------------------------------------------------
 
     def answer_dialog(self, title, key):
-        """Waits for the program's task dialog titled `title` and closes it with `key`."""
-        dialog = self.desktop.find_window(title, pid=self.program.pid, timeout=20)
-        self.desktop.x(["xdotool", "windowactivate", "--sync", str(dialog)])
-        wait_until(lambda: self.desktop.active_window() == dialog, 10, f"{title!r} in front")
-        self.desktop.key(key)
-        wait_until(lambda: not self.desktop.windows(title, pid=self.program.pid), 10,
-                   f"{title!r} to close")
+        self.desktop.answer_dialog(title, self.program.pid, key)
 
     def menus(self):
         """The program's open pop-up menus: Wine maps a TrackPopupMenu menu as an
@@ -234,6 +228,7 @@ class HostTest(unittest.TestCase):
         calls = tray_calls(self.program.stderr())
         self.assertIn(("add", True), calls, "the relay trace shows no icon added")
         self.assertEqual(icons_left_shown(calls), 0, f"icons left behind: {calls}")
+        check_rules_held(self, self.program.stderr())
 
     def test_tray_menu_click_and_quit(self):
         desktop = self.desktop
@@ -285,8 +280,9 @@ class HostTest(unittest.TestCase):
         calls = tray_calls(self.program.stderr())
         self.assertEqual(sum(1 for call in calls if call == ("add", True)), 4, calls)
         self.assertEqual(icons_left_shown(calls), 0, f"icons left behind: {calls}")
+        check_rules_held(self, self.program.stderr())
 
 
 if __name__ == "__main__":
-    OPTIONS = test_main(sys.argv)
+    OPTIONS = standin_options(sys.argv)
     unittest.main()

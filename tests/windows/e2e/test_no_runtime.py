@@ -44,7 +44,8 @@ class NoRuntimeTest(unittest.TestCase):
 
         stderr = program.stderr()
         self.assertEqual(status, 101, stderr)
-        self.assertRegex(stderr, r"fatal error at \S+:\d+ in .*: Failed to setup app: "
+        # The place is named from the source tree's root, not the build machine's folders.
+        self.assertRegex(stderr, r"fatal error at shell/\S+\.cpp:\d+ in .*: Failed to setup app: "
                                  r"the WebView2 runtime is not installed")
         self.assertTrue(docked(), "no icon was docked in the tray")
         calls = tray_calls(stderr)

@@ -8,6 +8,7 @@ icons belong to that process rather than to the program."""
 from __future__ import annotations
 
 import re
+import shutil
 import subprocess
 import time
 from pathlib import Path
@@ -79,6 +80,33 @@ class WineDesktop(DesktopSession):
     def start_windows_program(self, path: str | Path, args: Iterable[str] = (),
                               env: Optional[dict[str, str]] = None) -> Program:
         return self.start_program("wine", [str(path), *args], env=env)
+
+    def start_beside_loader(self, program: str | Path, loader: str | Path, folder: str,
+                            env: Optional[dict[str, str]] = None) -> Program:
+        """vornika.exe with a WebView2Loader.dll beside it, in a folder of its own under the
+        session's home, as in the shipped folder."""
+        place = self.home / folder
+        place.mkdir()
+        shutil.copy(program, place / "vornika.exe")
+        shutil.copy(loader, place / "WebView2Loader.dll")
+        return self.start_windows_program(place / "vornika.exe", env=env)
+
+    def answer_dialog(self, title: str, pid: int, key: str) -> None:
+        """Waits for the program's dialog titled `title`, brings it in front and closes it with
+        `key`. While dialogs come and go, wmctrl may fail with BadWindow for a window that went as
+        it listed them: the list is then read again."""
+        def titled() -> Optional[list[int]]:
+            try:
+                return self.windows(title, pid=pid)
+            except SessionError as error:
+                if "BadWindow" not in str(error):
+                    raise
+                return None
+        dialog = wait_until(lambda: (titled() or [None])[0], 60, f"a window titled {title!r}")
+        self.x(["xdotool", "windowactivate", "--sync", str(dialog)])
+        wait_until(lambda: self.active_window() == dialog, 10, f"{title!r} in front")
+        self.key(key)
+        wait_until(lambda: titled() == [], 10, f"{title!r} to close")
 
     def watch_tray_docking(self) -> Callable[[], bool]:
         """From now on, records each icon the tray takes in: trayer makes a socket window in its

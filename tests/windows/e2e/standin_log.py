@@ -1,0 +1,43 @@
+"""What the stand-in WebView2 runtime (webview2_standin/) says on the program's standard error:
+a line for each rule broken, the replies to its channel requests, and the count at the end."""
+
+import re
+
+SUMMARY = re.compile(r"^webview2-standin: (\d+) rules checked, (\d+) broken$", re.M)
+BROKEN = re.compile(r"^webview2-standin: BROKEN .*$", re.M)
+REPLY = re.compile(r"^webview2-standin: reply (\S+) (\d+) (.*)$", re.M)
+
+
+def check_rules_held(test, stderr: str) -> None:
+    """Fails `test` unless the run ended with its count, checked rules and broke none."""
+    summary = SUMMARY.findall(stderr)
+    test.assertEqual(len(summary), 1, stderr)
+    checked, broken = map(int, summary[0])
+    test.assertEqual(BROKEN.findall(stderr), [], stderr)
+    test.assertEqual(broken, 0, stderr)
+    test.assertGreater(checked, 10, stderr)
+
+
+def replies(stderr: str) -> dict[str, tuple[int, str]]:
+    """The replies so far: step name to (status, body)."""
+    return {step: (int(status), body) for step, status, body in REPLY.findall(stderr)}
+
+
+def standin_options(argv: list[str]):
+    """The common `--program PATH --artifacts DIR` of the end-to-end tests, with `--standin DLL`
+    (the stand-in loader), an optional `--document PATH` (the interface's first page) and an optional
+    `--tray-messages EXE` (the tool that sends the notification area's messages)."""
+    import argparse
+    import types
+    from pathlib import Path
+
+    from desktop_session import test_main
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--standin", required=True, type=Path)
+    parser.add_argument("--document", type=Path)
+    parser.add_argument("--tray-messages", type=Path)
+    extra, rest = parser.parse_known_args(argv[1:])
+    common = test_main([argv[0], *rest])
+    return types.SimpleNamespace(program=common.program, artifacts=common.artifacts,
+                                 standin=extra.standin, document=extra.document,
+                                 tray_messages=extra.tray_messages)

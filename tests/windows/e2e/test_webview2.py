@@ -1,0 +1,109 @@
+"""The real vornika.exe under Wine with a stand-in WebView2 runtime beside it: a loader DLL of the
+test's own (webview2_standin/) that plays the browser against the program's WebView2 code and
+checks it against the rules of WebView2's reference. Each test is one run of the stand-in, named
+by STANDIN_RUN; the stand-in prints "webview2-standin: BROKEN <rule>: ..." for each rule broken,
+"webview2-standin: <run> done" when its steps are over, and "N rules checked, M broken" as the
+process ends. A run passes when the steps are done, the program ends as it should, and no rule
+was broken."""
+
+import sys
+import unittest
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source folder clean
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
+
+from desktop_session import wait_until  # noqa: E402
+from standin_log import check_rules_held, standin_options  # noqa: E402
+from wine_session import WineDesktop  # noqa: E402
+
+OPTIONS = None
+TITLE = "Vornika"
+
+
+class WebView2Test(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # One prefix for all runs: making one takes most of a run's time.
+        cls.desktop = WineDesktop(OPTIONS.artifacts, name="windows-webview2")
+        cls.desktop.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+
+    def start(self, run):
+        self.dump = self.desktop.home / f"document-{run}.html"
+        program = self.desktop.start_beside_loader(
+            OPTIONS.program, OPTIONS.standin, f"program-{run}",
+            env={"STANDIN_RUN": run, "STANDIN_DOCUMENT_DUMP": "Z:" + str(self.dump)})
+        self.addCleanup(program.stop)
+        return program
+
+    def wait_for(self, program, line, timeout=120):
+        wait_until(lambda: f"webview2-standin: {line}\n" in program.stderr(), timeout,
+                   f"the stand-in's line {line!r}")
+
+    def assert_rules_held(self, program):
+        check_rules_held(self, program.stderr())
+
+    def run_to_the_end(self, run, during=None):
+        """Starts the run, waits for its steps, closes the window and checks the rules."""
+        program = self.start(run)
+        window = self.desktop.find_window(TITLE, pid=program.pid, timeout=90)
+        self.wait_for(program, "screen shown")
+        if during:
+            during(program)
+        self.wait_for(program, f"{run} done")
+        self.desktop.close_window(window)
+        self.assertEqual(program.wait(timeout=30), 0, program.stderr())
+        self.assert_rules_held(program)
+        return program
+
+    # -- runs ------------------------------------------------------------------------------
+
+    def test_start_and_a_session_of_requests(self):
+        def dialogs(program):
+            self.desktop.answer_dialog("Timer", program.pid, "Return")
+            self.desktop.answer_dialog("Invalid Timer", program.pid, "Escape")
+        program = self.run_to_the_end("session", dialogs)
+        # The first document is the interface's own page, byte for byte.
+        self.assertEqual(self.dump.read_bytes(), OPTIONS.document.read_bytes())
+        self.assertIn("webview2-standin: reply memory 200 ", program.stderr())
+
+    def test_moves_resizes_hiding_minimising_and_restoring(self):
+        self.run_to_the_end("window")
+
+    def test_foreign_navigations_frames_and_new_windows(self):
+        self.run_to_the_end("navigation")
+
+    def test_answers_that_cannot_be_made(self):
+        self.run_to_the_end("respond-failures")
+
+    def test_process_failures_bring_the_screen_back(self):
+        for run, report in [
+                ("renderer-exit", "the web view's page process ended; the interface is loaded "
+                                  "again, and a running countdown was lost"),
+                ("browser-exit", "the web view's browser process ended; the view is made "
+                                 "again, and a running countdown was lost")]:
+            with self.subTest(run):
+                program = self.run_to_the_end(run)
+                stderr = program.stderr()
+                self.assertEqual(stderr.count("webview2-standin: screen shown\n"), 2, stderr)
+                self.assertEqual(stderr.count(f"warning: {report}\n"), 1, stderr)
+
+    def test_a_browser_that_cannot_be_made_again_ends_with_the_report(self):
+        program = self.start("browser-lost")
+        self.desktop.find_window(TITLE, pid=program.pid, timeout=90)
+        self.wait_for(program, "screen shown")
+        self.assertEqual(program.wait(timeout=60), 101, program.stderr())
+        self.assertRegex(program.stderr(),
+                         r"fatal error at shell/win32/\S+\.cpp:\d+ in .*: Failed to setup app: "
+                         r"the web view could not be made: the WebView2 environment could not "
+                         r"be created")
+        self.assert_rules_held(program)
+
+
+if __name__ == "__main__":
+    OPTIONS = standin_options(sys.argv)
+    unittest.main()

@@ -1,0 +1,284 @@
+#include "webview2_standin/standin_browser.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "webview2_standin/standin_loop.hpp"
+#include "webview2_standin/standin_requests.hpp"
+#include "webview2_standin/standin_rules.hpp"
+#include "webview2_standin/webview2_stubs.hpp"
+
+namespace standin {
+namespace {
+
+std::shared_ptr<ViewState> current;
+std::function<void(const std::string&)> navigateListener;
+int environments = 0;
+bool failEnvironment = false;
+int failingResponses = 0;
+INT64 nextToken = 1;
+
+// "*" stands for any run of characters, as in AddWebResourceRequestedFilter's filters.
+bool wildcardMatch(const wchar_t* pattern, const wchar_t* text) {
+    if (*pattern == L'\0') return *text == L'\0';
+    if (*pattern == L'*') {
+        return wildcardMatch(pattern + 1, text) || (*text && wildcardMatch(pattern, text + 1));
+    }
+    return *text && *pattern == *text && wildcardMatch(pattern + 1, text + 1);
+}
+
+template <class Handler>
+HRESULT keep(Ref<Handler>& slot, Handler* handler, EventRegistrationToken* token) {
+    checkThread("an event registration");
+    if (!handler || !token) return E_POINTER;
+    slot = Ref<Handler>::share(handler);
+    token->value = nextToken++;
+    return S_OK;
+}
+
+class Settings final : public Unknown<ICoreWebView2Settings5Stub> {
+public:
+    HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL) override { return S_OK; }
+
+private:
+    bool answers(REFIID iid) const override {
+        return among(iid, {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2,
+                           &IID_ICoreWebView2Settings3, &IID_ICoreWebView2Settings4,
+                           &IID_ICoreWebView2Settings5});
+    }
+};
+
+class WebView final : public Unknown<ICoreWebView2Stub> {
+public:
+    explicit WebView(std::shared_ptr<ViewState> state) : state_(std::move(state)) {}
+
+    HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
+        checkThread("ICoreWebView2::get_Settings");
+        if (!settings) return E_POINTER;
+        *settings = new Settings;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+        return copyOut(widen(state_->navigated), source);
+    }
+    // "Navigate: Cause a navigation of the top-level document to run to the specified URI."
+    // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2#navigate
+    HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+        checkThread("ICoreWebView2::Navigate");
+        if (!uri) return E_POINTER;
+        // "This is applied asynchronously and you must wait for the completion handler to run
+        // before you can be sure that the script is ready to execute on future navigations."
+        // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2#addscripttoexecuteondocumentcreated
+        rule(state_->scriptsAdded > 0 && state_->scriptsReady == state_->scriptsAdded,
+             "Navigate waits for AddScriptToExecuteOnDocumentCreated to complete",
+             std::to_string(state_->scriptsReady) + " of " + std::to_string(state_->scriptsAdded) +
+                 " scripts ready");
+        // "Adds a URI and resource context filter for the WebResourceRequested event."
+        // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2#addwebresourcerequestedfilter
+        bool covered = false;
+        for (const auto& filter : state_->filters) covered |= wildcardMatch(filter.c_str(), uri);
+        rule(covered, "the request filter covers the first address before Navigate", narrow(uri));
+        state_->navigated = narrow(uri);
+        ++state_->navigations;
+        later([address = state_->navigated] {
+            if (navigateListener) navigateListener(address);
+        });
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reload() override {
+        checkThread("ICoreWebView2::Reload");
+        ++state_->reloads;
+        later([address = state_->navigated] {
+            if (navigateListener) navigateListener(address);
+        });
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
+                                                     EventRegistrationToken* token) override {
+        return keep(state_->onNavigation, h, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
+        ICoreWebView2NavigationStartingEventHandler* h, EventRegistrationToken* token) override {
+        return keep(state_->onFrameNavigation, h, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
+                                                     EventRegistrationToken* token) override {
+        return keep(state_->onNewWindow, h, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
+                                                EventRegistrationToken* token) override {
+        return keep(state_->onProcessFailed, h, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
+        ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* token) override {
+        return keep(state_->onRequest, h, token);
+    }
+    HRESULT STDMETHODCALLTYPE
+    AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
+        checkThread("ICoreWebView2::AddWebResourceRequestedFilter");
+        if (!uri) return E_POINTER;
+        state_->filters.emplace_back(uri);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+        LPCWSTR script,
+        ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+        checkThread("ICoreWebView2::AddScriptToExecuteOnDocumentCreated");
+        if (!script) return E_POINTER;
+        const int id = ++state_->scriptsAdded;
+        auto done =
+            Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler);
+        // Late, as a browser busy starting may be: a few turns of the loop on.
+        later(
+            [state = state_, done, id] {
+                ++state->scriptsReady;
+                if (done) done->Invoke(S_OK, std::to_wstring(id).c_str());
+            },
+            4);
+        return S_OK;
+    }
+
+private:
+    bool answers(REFIID iid) const override { return among(iid, {&IID_ICoreWebView2}); }
+    std::shared_ptr<ViewState> state_;
+};
+
+class Controller final : public Unknown<ICoreWebView2Controller4Stub> {
+public:
+    explicit Controller(std::shared_ptr<ViewState> state) : state_(std::move(state)) {}
+
+    HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override {
+        if (!usable("get_IsVisible") || !visible) return E_UNEXPECTED;
+        *visible = state_->visible ? TRUE : FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+        if (!usable("put_IsVisible")) return E_UNEXPECTED;
+        state_->visible = visible != FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
+        if (!usable("get_Bounds") || !bounds) return E_UNEXPECTED;
+        *bounds = state_->bounds;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+        if (!usable("put_Bounds")) return E_UNEXPECTED;
+        state_->bounds = bounds;
+        state_->boundsSet = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override {
+        return usable("MoveFocus") ? S_OK : E_UNEXPECTED;
+    }
+    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+        if (!usable("NotifyParentWindowPositionChanged")) return E_UNEXPECTED;
+        ++state_->positionNotices;
+        return S_OK;
+    }
+    // "Closes the WebView and cleans up the underlying browser instance."
+    // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2controller#close
+    HRESULT STDMETHODCALLTYPE Close() override {
+        checkThread("ICoreWebView2Controller::Close");
+        rule(!state_->closed || state_->browserGone, "the controller is closed at most once");
+        state_->closed = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override {
+        if (!usable("get_CoreWebView2") || !view) return E_UNEXPECTED;
+        *view = state_->view.get();
+        state_->view->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL) override {
+        return usable("put_AllowExternalDrop") ? S_OK : E_UNEXPECTED;
+    }
+
+private:
+    bool answers(REFIID iid) const override {
+        return among(iid, {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2,
+                           &IID_ICoreWebView2Controller3, &IID_ICoreWebView2Controller4});
+    }
+    // "After Close is called, most methods will fail." Ours fail and count as broken.
+    // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2controller#close
+    bool usable(const char* call) {
+        checkThread(call);
+        return rule(!state_->closed, "no call reaches the controller after Close", call);
+    }
+    std::shared_ptr<ViewState> state_;
+};
+
+class Environment final : public Unknown<ICoreWebView2EnvironmentStub> {
+public:
+    // "CreateCoreWebView2Controller: Asynchronously create a new WebView. parentWindow is the HWND
+    // in which the WebView should be displayed."
+    // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2environment
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+        HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+        checkThread("ICoreWebView2Environment::CreateCoreWebView2Controller");
+        if (!handler) return E_POINTER;
+        rule(IsWindow(parent) != FALSE, "the view's parent is a window");
+        auto done = Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+        later([parent, done] {
+            auto state = std::make_shared<ViewState>();
+            state->parent = parent;
+            state->view = Ref<ICoreWebView2>::adopt(new WebView(state));
+            current = state;
+            auto controller = make<Controller>(state);
+            done->Invoke(S_OK, controller.get());
+        });
+        return S_OK;
+    }
+    // "CreateWebResourceResponse: Create a new web resource response object."
+    // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2environment#createwebresourceresponse
+    HRESULT STDMETHODCALLTYPE
+    CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                              ICoreWebView2WebResourceResponse** response) override {
+        checkThread("ICoreWebView2Environment::CreateWebResourceResponse");
+        if (!response) return E_POINTER;
+        *response = nullptr;
+        if (failingResponses > 0) {
+            --failingResponses;
+            log("CreateWebResourceResponse fails once, as told");
+            return E_OUTOFMEMORY;
+        }
+        auto made = makeResponse(content, status, reason, headers);
+        *response = made.get();
+        made->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) override {
+        return copyOut(L"0.0.0.0-standin", version);
+    }
+
+private:
+    bool answers(REFIID iid) const override { return among(iid, {&IID_ICoreWebView2Environment}); }
+};
+
+}  // namespace
+
+ViewState* currentView() { return current.get(); }
+ICoreWebView2* currentWebView() { return current ? current->view.get() : nullptr; }
+void setNavigateListener(std::function<void(const std::string&)> listener) {
+    navigateListener = std::move(listener);
+}
+int environmentsMade() { return environments; }
+void failNextEnvironment() { failEnvironment = true; }
+void failResponses(int count) { failingResponses = count; }
+
+Ref<ICoreWebView2Environment> makeEnvironment() {
+    ++environments;
+    if (std::exchange(failEnvironment, false)) return nullptr;
+    return Ref<ICoreWebView2Environment>::adopt(new Environment);
+}
+
+}  // namespace standin

@@ -1,0 +1,29 @@
+#pragma once
+// The stand-in's book of rules: every rule it checks is counted, a broken one is printed at once
+// on one line naming it, and the run ends with the count of both.
+//   webview2-standin: BROKEN <rule>: <what happened>
+//   webview2-standin: <N> rules checked, <M> broken
+
+#include <windows.h>
+
+#include <string>
+
+namespace standin {
+
+void log(const std::string& line);  // "webview2-standin: <line>" on standard error
+bool rule(bool held, const char* name, const std::string& detail = {});
+// A method of the reference the stand-in does not implement: the run cannot vouch for it.
+HRESULT unimplemented(const char* method);
+void printSummary();
+
+// The thread that made the environment: the only one the reference lets use WebView2's objects.
+void setBrowserThread();
+bool onBrowserThread();
+void checkThread(const char* call);
+
+std::string narrow(const wchar_t* text);
+std::wstring widen(const std::string& text);
+// A copy for an out-parameter, freed by the caller with CoTaskMemFree as the reference says.
+HRESULT copyOut(const std::wstring& text, LPWSTR* out);
+
+}  // namespace standin

@@ -1,0 +1,426 @@
+#include "webview2_standin/standin_script.hpp"
+
+#include <windows.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "webview2_standin/standin_browser.hpp"
+#include "webview2_standin/standin_events.hpp"
+#include "webview2_standin/standin_loop.hpp"
+#include "webview2_standin/standin_requests.hpp"
+#include "webview2_standin/standin_rules.hpp"
+
+namespace standin {
+namespace {
+
+using Next = std::function<void()>;
+
+std::string run;
+std::string origin;  // scheme://host of the first address
+Next onDocument;     // what comes once the next document is shown
+bool started = false;
+
+std::string environmentText(const char* name) {
+    char value[512];
+    const DWORD length = GetEnvironmentVariableA(name, value, sizeof(value));
+    return length > 0 && length < sizeof(value) ? std::string(value, length) : std::string();
+}
+
+std::string originOf(const std::string& address) {
+    const auto scheme = address.find("://");
+    if (scheme == std::string::npos) return address;
+    const auto path = address.find_first_of("/?#", scheme + 3);
+    return address.substr(0, path);
+}
+
+std::string lower(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+void finish() { log(run + " done"); }
+
+// Runs the steps one after the other; each calls its `next` when it is over.
+void sequence(std::shared_ptr<std::vector<std::function<void(Next)>>> steps, std::size_t index,
+              Next last) {
+    if (index >= steps->size()) return last();
+    (*steps)[index]([steps, index, last] { sequence(steps, index + 1, last); });
+}
+
+void inSequence(std::vector<std::function<void(Next)>> steps, Next last) {
+    sequence(std::make_shared<std::vector<std::function<void(Next)>>>(std::move(steps)), 0,
+             std::move(last));
+}
+
+// -- documents ---------------------------------------------------------------------------------
+
+void checkDocument(const std::string& address, const std::optional<PageAnswer>& answer) {
+    if (!answer) return;
+    const std::string type = answer->headers.count("content-type")
+                                 ? answer->headers.at("content-type")
+                                 : std::string("none");
+    const std::string head = lower(answer->body.substr(0, 15));
+    rule(answer->status == 200, "the first document is answered with status 200",
+         std::to_string(answer->status));
+    rule(type.rfind("text/html", 0) == 0, "the first document is text/html", type);
+    rule(head == "<!doctype html>" && answer->body.find("</html>") != std::string::npos,
+         "the first document is a whole HTML page", answer->body.substr(0, 60));
+    if (const std::string dump = environmentText("STANDIN_DOCUMENT_DUMP"); !dump.empty()) {
+        if (FILE* file = std::fopen(dump.c_str(), "wb")) {
+            std::fwrite(answer->body.data(), 1, answer->body.size(), file);
+            std::fclose(file);
+        }
+    }
+    log("document " + address + " " + std::to_string(answer->status) + " " + type + " " +
+        std::to_string(answer->body.size()) + " bytes");
+}
+
+// The browser opens `address`: NavigationStarting, then the document through the program.
+void openDocument(const std::string& address) {
+    ViewState* view = currentView();
+    if (!view) return;
+    if (origin.empty()) origin = originOf(address);
+    if (view->onNavigation) {
+        // "put_Cancel: If set to TRUE, the navigation is cancelled."
+        // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2navigationstartingeventargs
+        rule(!raiseNavigation(view->onNavigation.get(), view->view.get(), address),
+             "navigation to the origin's own addresses is not cancelled", address);
+    }
+    if (!rule(static_cast<bool>(view->onRequest), "WebResourceRequested is watched", address)) {
+        return;
+    }
+    PageRequest request;
+    request.uri = address;
+    sendRequest(view->view.get(), view->onRequest.get(), request,
+                [address](std::optional<PageAnswer> answer) {
+                    checkDocument(address, answer);
+                    if (answer && answer->status == 200) log("screen shown");
+                    if (auto next = std::exchange(onDocument, nullptr)) later(next);
+                });
+}
+
+// -- the channel -------------------------------------------------------------------------------
+
+struct ChannelStep {
+    std::string name;
+    std::string body;
+    std::string from;  // the Origin header; empty for none
+    std::function<bool(int, const std::string&)> expected;
+    std::string expectation;
+    bool refuseDeferral = false;
+};
+
+std::function<bool(int, const std::string&)> exactly(int status, std::string body) {
+    return
+        [status, body](int got, const std::string& text) { return got == status && text == body; };
+}
+
+bool serverError(int status, const std::string&) { return status >= 500 && status <= 599; }
+
+void sendChannel(ChannelStep step, Next next) {
+    ViewState* view = currentView();
+    if (!view || !view->onRequest) return;
+    PageRequest request;
+    request.uri = origin + "/__vornika/request";
+    request.method = "POST";
+    request.context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
+    request.headers["Content-Type"] = "application/json";
+    if (!step.from.empty()) request.headers["Origin"] = step.from;
+    request.body = step.body;
+    request.refuseDeferral = step.refuseDeferral;
+    log("request " + step.name + " " + step.body);
+    sendRequest(view->view.get(), view->onRequest.get(), request,
+                [step, next](std::optional<PageAnswer> answer) {
+                    if (answer) {
+                        log("reply " + step.name + " " + std::to_string(answer->status) + " " +
+                            answer->body);
+                        rule(step.expected(answer->status, answer->body),
+                             ("the answer to " + step.name + " is " + step.expectation).c_str(),
+                             std::to_string(answer->status) + " " + answer->body);
+                    }
+                    later(next);
+                });
+}
+
+std::function<void(Next)> channel(ChannelStep step) {
+    return [step](Next next) { sendChannel(step, next); };
+}
+
+const char* const kNotify =
+    R"({"name":"plugin:notification|notify","args":{"options":{"title":"Time's up!",)"
+    R"("body":"Congrats on completing a session! \ud83c\udf89"}}})";
+const char* const kCompletionDialog =
+    R"({"name":"plugin:dialog|message","args":{"message":"Time's up! Congrats on completing )"
+    R"(a session! \ud83c\udf89","title":"Timer","kind":"info"}})";
+const char* const kWarningDialog =
+    R"({"name":"plugin:dialog|message","args":{"message":"Please set a valid time before )"
+    R"(starting the timer.","title":"Invalid Timer","kind":"warning"}})";
+const char* const kMemory = R"({"name":"get_system_memory","args":{}})";
+
+// The memory in kibibytes, a JSON text of digits as the interface reads it.
+bool positiveNumber(int status, const std::string& body) {
+    if (status != 200 || body.size() < 3 || body.front() != '"' || body.back() != '"') return false;
+    const std::string digits = body.substr(1, body.size() - 2);
+    return digits.find_first_not_of("0123456789") == std::string::npos && digits[0] != '0';
+}
+
+// The requests a first start and one completed countdown send, the empty-start warning, and one
+// from a page that is not the program's.
+void session(Next done) {
+    inSequence(
+        {channel({"permission", R"({"name":"plugin:notification|request_permission","args":{}})",
+                  origin, exactly(200, "\"granted\""), "200 \"granted\""}),
+         channel({"memory", kMemory, origin, positiveNumber, "200 and a positive number"}),
+         channel({"notify", kNotify, origin, exactly(200, "null"), "200 null"}),
+         channel(
+             {"completion-dialog", kCompletionDialog, origin, exactly(200, "true"), "200 true"}),
+         channel({"warning-dialog", kWarningDialog, origin, exactly(200, "false"), "200 false"}),
+         channel({"foreign-page", kMemory, "https://example.com",
+                  exactly(400, "Command get_system_memory not allowed by ACL"),
+                  "400 not allowed"})},
+        done);
+}
+
+// -- the window --------------------------------------------------------------------------------
+
+bool boundsFitParent(std::string& detail) {
+    ViewState* view = currentView();
+    RECT client{};
+    GetClientRect(view->parent, &client);
+    const RECT& b = view->bounds;
+    detail = "bounds " + std::to_string(b.left) + "," + std::to_string(b.top) + "," +
+             std::to_string(b.right) + "," + std::to_string(b.bottom) + " client " +
+             std::to_string(client.right) + "x" + std::to_string(client.bottom);
+    return view->boundsSet && EqualRect(&b, &client);
+}
+
+// "put_Bounds: The WebView bounds relative to the parent HWND ... the app sets the Bounds to
+// the area of the parent it fills."
+// https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2controller#put_bounds
+void checkBounds(const std::string& after) {
+    std::string detail;
+    const bool fits = boundsFitParent(detail);
+    rule(fits, ("put_Bounds equals the parent's client area after " + after).c_str(), detail);
+}
+
+// "put_IsVisible: ... when the app is minimized or hidden, set IsVisible to FALSE"
+// https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2controller#put_isvisible
+void checkVisible(bool wanted, const std::string& after) {
+    rule(currentView()->visible == wanted,
+         ("put_IsVisible(" + std::string(wanted ? "TRUE" : "FALSE") + ") after " + after).c_str());
+}
+
+std::function<void(Next)> windowStep(std::function<void(HWND)> act, std::function<void()> check) {
+    return [act, check](Next next) {
+        act(currentView()->parent);
+        // Time for the messages that follow, Wine's from the X server included.
+        after(600, [check, next] {
+            check();
+            next();
+        });
+    };
+}
+
+void windowRun(Next done) {
+    auto notices = std::make_shared<int>(0);
+    inSequence({windowStep(
+                    [notices](HWND parent) {
+                        *notices = currentView()->positionNotices;
+                        RECT frame{};
+                        GetWindowRect(parent, &frame);
+                        SetWindowPos(parent, nullptr, frame.left + 37, frame.top + 23, 0, 0,
+                                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    },
+                    [notices] {
+                        // "NotifyParentWindowPositionChanged: This is a notification separate from
+                        // Bounds that tells WebView that the main WebView parent (or any ancestor)
+                        // HWND moved. This is needed for accessibility and certain dialogs in
+                        // WebView to work correctly."
+                        // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2controller#notifyparentwindowpositionchanged
+                        rule(currentView()->positionNotices > *notices,
+                             "NotifyParentWindowPositionChanged after the window moved");
+                    }),
+                windowStep(
+                    [](HWND parent) {
+                        SetWindowPos(parent, nullptr, 0, 0, 700, 520,
+                                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    },
+                    [] { checkBounds("a resize"); }),
+                windowStep([](HWND parent) { ShowWindow(parent, SW_MINIMIZE); },
+                           [] { checkVisible(false, "minimising"); }),
+                windowStep([](HWND parent) { ShowWindow(parent, SW_RESTORE); },
+                           [] {
+                               checkVisible(true, "restoring");
+                               checkBounds("a restore");
+                           }),
+                windowStep([](HWND parent) { ShowWindow(parent, SW_HIDE); },
+                           [] { checkVisible(false, "hiding"); }),
+                windowStep([](HWND parent) { ShowWindow(parent, SW_SHOW); },
+                           [] {
+                               checkVisible(true, "showing");
+                               checkBounds("showing");
+                           }),
+                windowStep(
+                    [](HWND parent) {
+                        RECT frame{};
+                        GetWindowRect(parent, &frame);
+                        RECT suggested{frame.left, frame.top,
+                                       frame.left + (frame.right - frame.left) * 3 / 2,
+                                       frame.top + (frame.bottom - frame.top) * 3 / 2};
+                        SendMessageW(parent, WM_DPICHANGED, MAKEWPARAM(144, 144),
+                                     reinterpret_cast<LPARAM>(&suggested));
+                    },
+                    [] { checkBounds("a DPI change"); })},
+               done);
+}
+
+// -- navigation --------------------------------------------------------------------------------
+
+void navigationRun(Next done) {
+    ViewState* view = currentView();
+    const auto scheme = origin.substr(0, origin.find("://"));
+    const auto host = origin.substr(scheme.size() + 3);
+    const std::vector<std::string> foreign{
+        origin + ".evil.example/",
+        scheme + "://" + host + "@evil.example/",
+        scheme + "://evil.example@" + host + "/",
+        origin + ":8080/",
+        (scheme == "https" ? "http" : "https") + std::string("://") + host + "/",
+        "https://example.com/",
+        "file:///C:/windows/win.ini",
+    };
+    const std::vector<std::string> own{origin + "/", origin + "/index.html?a=1#b", origin};
+    struct Kind {
+        const char* name;
+        ICoreWebView2NavigationStartingEventHandler* handler;
+    };
+    // "FrameNavigationStarting: ... fires when a child frame in the WebView requests permission
+    // to navigate to a different URI"; cancelling it keeps the frame where it is.
+    // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2#add_framenavigationstarting
+    for (const Kind& kind : {Kind{"NavigationStarting", view->onNavigation.get()},
+                             Kind{"FrameNavigationStarting", view->onFrameNavigation.get()}}) {
+        if (!rule(kind.handler != nullptr, (std::string(kind.name) + " is watched").c_str())) {
+            continue;
+        }
+        for (const auto& address : foreign) {
+            rule(raiseNavigation(kind.handler, view->view.get(), address),
+                 (std::string(kind.name) + " is cancelled outside the origin").c_str(), address);
+        }
+        for (const auto& address : own) {
+            rule(!raiseNavigation(kind.handler, view->view.get(), address),
+                 (std::string(kind.name) + " is not cancelled inside the origin").c_str(), address);
+        }
+    }
+    // "put_Handled: ... If this is set to TRUE ... no window is opened."
+    // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2newwindowrequestedeventargs#put_handled
+    if (rule(static_cast<bool>(view->onNewWindow), "NewWindowRequested is watched")) {
+        for (const auto& address : {std::string("https://example.com/"), origin + "/"}) {
+            rule(raiseNewWindow(view->onNewWindow.get(), view->view.get(), address),
+                 "NewWindowRequested is marked handled", address);
+        }
+    }
+    done();
+}
+
+// -- answers that cannot be made ---------------------------------------------------------------
+
+// A document request outside the usual path: its status only is checked.
+void sendDocument(bool refuseDeferral, std::function<bool(int, const std::string&)> expected,
+                  std::string expectation, Next next) {
+    ViewState* view = currentView();
+    PageRequest request;
+    request.uri = origin + "/index.html";
+    request.refuseDeferral = refuseDeferral;
+    const std::string name = refuseDeferral ? "a document without a deferral"
+                                            : "a document whose response cannot be made";
+    sendRequest(view->view.get(), view->onRequest.get(), request,
+                [=](std::optional<PageAnswer> answer) {
+                    if (answer) {
+                        log("reply " + name + " " + std::to_string(answer->status));
+                        rule(expected(answer->status, ""),
+                             ("the answer to " + name + " is " + expectation).c_str(),
+                             std::to_string(answer->status));
+                    }
+                    later(next);
+                });
+}
+
+void respondFailuresRun(Next done) {
+    inSequence(
+        {[](Next next) {
+             failResponses(1);
+             sendChannel({"response-fails", kMemory, origin, serverError, "a 5xx"}, next);
+         },
+         [](Next next) {
+             ChannelStep step{"deferral-fails", kMemory, origin, serverError, "a 5xx"};
+             step.refuseDeferral = true;
+             sendChannel(step, next);
+         },
+         [](Next next) {
+             failResponses(1);
+             sendDocument(false, serverError, "a 5xx", next);
+         },
+         [](Next next) { sendDocument(true, exactly(200, ""), "200", next); },
+         channel({"after-failures", kMemory, origin, positiveNumber, "200 and a positive number"})},
+        done);
+}
+
+// -- process failures --------------------------------------------------------------------------
+
+void processFailure(COREWEBVIEW2_PROCESS_FAILED_KIND kind, Next done) {
+    ViewState* view = currentView();
+    if (!rule(static_cast<bool>(view->onProcessFailed), "ProcessFailed is watched")) return done();
+    // The page is gone; its next document is the proof the program brought it back.
+    onDocument = [done] { later(done); };
+    log(std::string("the ") +
+        (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED ? "browser" : "renderer") +
+        " process exits");
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+        // "The WebView automatically moves to the Closed state. The app has to recreate a new
+        // WebView to recover from this failure."
+        // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2processfailedeventargs
+        view->closed = true;
+        view->browserGone = true;
+    }
+    raiseProcessFailed(view->onProcessFailed.get(), view->view.get(), kind);
+}
+
+void runNamed(Next done) {
+    if (run == "window") return windowRun(done);
+    if (run == "navigation") return navigationRun(done);
+    if (run == "respond-failures") return respondFailuresRun(done);
+    if (run == "renderer-exit") {
+        return processFailure(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, [done] {
+            channel({"memory", kMemory, origin, positiveNumber, "200 and a positive number"})(done);
+        });
+    }
+    if (run == "browser-exit") {
+        return processFailure(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, [done] {
+            channel({"memory", kMemory, origin, positiveNumber, "200 and a positive number"})(done);
+        });
+    }
+    if (run == "browser-lost") {
+        // The environment cannot be made again: the program must end with its report.
+        failNextEnvironment();
+        return processFailure(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, done);
+    }
+    session(done);
+}
+
+}  // namespace
+
+void startScript() {
+    if (std::exchange(started, true)) return;
+    run = environmentText("STANDIN_RUN");
+    if (run.empty()) run = "session";
+    log("run " + run);
+    setNavigateListener([](const std::string& address) { openDocument(address); });
+    onDocument = [] { runNamed(finish); };
+}
+
+}  // namespace standin
