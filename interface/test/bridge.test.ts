@@ -108,21 +108,29 @@ describe("page-side Notification", () => {
 });
 
 describe("bridge install", () => {
-  it("defines sendRequest and replaces Notification before page scripts", async () => {
+  it.each<[string, boolean]>([
+    ["the top document", true],
+    ["a frame", false],
+  ])("in %s: sendRequest and the page-side Notification installed: %s", async (_, installed) => {
     const { Window } = await import("happy-dom");
     const window = new Window({ url: "vornika://localhost/" });
+    const parent = new Window({ url: "vornika://localhost/" });
+    if (!installed) Object.defineProperty(window, "top", { value: parent });
     const scope = globalThis as unknown as Record<string, unknown>;
     const saved = scope["window"];
     scope["window"] = window;
     try {
       vi.resetModules();
       await import("../src/bridge/install");
-      const page = window as unknown as Record<string, unknown> & { Notification: { permission: unknown } };
-      expect(typeof page["sendRequest"]).toBe("function");
-      expect(page.Notification.permission).toBe("denied");
+      const page = window as unknown as Record<string, unknown> & {
+        Notification?: { permission: unknown };
+      };
+      expect(typeof page["sendRequest"]).toBe(installed ? "function" : "undefined");
+      expect(page.Notification?.permission).toBe(installed ? "denied" : undefined);
     } finally {
       scope["window"] = saved;
       await window.happyDOM.close();
+      await parent.happyDOM.close();
     }
   });
 });
