@@ -15,6 +15,7 @@ public:
     void resize(const RECT&) override {}
     void setVisible(bool) override {}
     void focus() override {}
+    void parentMoved() override {}
     std::string currentAddress() const override { return {}; }
 };
 
