@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "documents/origin_address.hpp"
+#include "shell/web_process_recovery.hpp"
 #include "shell/win32/com_object.hpp"
 #include "shell/win32/web_engine.hpp"
 #include "shell/win32/webview2_request.hpp"
@@ -41,6 +42,7 @@ struct ViewCore {
     bool visible = true;
     bool focusWanted = false;
     std::function<void()> browserLost;  // makes the environment and this view again
+    WebProcessRecovery pageRecovery;    // a page process that keeps ending is not reloaded forever
 };
 
 // A view that cannot be made is a start that failed, whenever WebView2 reports it. The report
@@ -153,6 +155,9 @@ void watchProcesses(ViewCore& core, const std::weak_ptr<ViewCore>& weak) {
             const auto core = weak.lock();
             if (!core || !core->owner || !core->webview) return S_OK;
             if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+                if (!core->pageRecovery.mayReload(WebProcessRecovery::Clock::now())) {
+                    fatal(repeatedLossReport("the web view's page process ended"));
+                }
                 reportRecovery("the web view's page process ended",
                                "the interface is loaded again");
                 check(core->webview->Reload(), "its page could not be loaded again");

@@ -92,6 +92,14 @@ class WebView2Test(unittest.TestCase):
                 self.assertEqual(stderr.count("webview2-standin: screen shown\n"), 2, stderr)
                 self.assertEqual(stderr.count(f"warning: {report}\n"), 1, stderr)
 
+    def test_a_page_process_that_ends_again_at_once_ends_with_the_report(self):
+        program = self.start("renderer-exit-twice")
+        self.assertEqual(program.wait(timeout=120), 101, program.stderr())
+        self.assertRegex(program.stderr(),
+                         r"fatal error at shell/win32/\S+\.cpp:\d+ in .*: the web content process "
+                         r"was lost again within 60 s \(the web view's page process ended\)")
+        self.assertEqual(program.stderr().count("warning: the web view's page process ended"), 1)
+
     def test_a_browser_that_cannot_be_made_again_ends_with_the_report(self):
         program = self.start("browser-lost")
         self.desktop.find_window(TITLE, pid=program.pid, timeout=90)

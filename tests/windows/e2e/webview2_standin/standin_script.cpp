@@ -399,6 +399,12 @@ void runNamed(Next done) {
             channel({"memory", kMemory, origin, positiveNumber, "200 and a positive number"})(done);
         });
     }
+    if (run == "renderer-exit-twice") {
+        // The page process ends again as soon as it is back: the program must give up.
+        return processFailure(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, [done] {
+            processFailure(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, done);
+        });
+    }
     if (run == "browser-exit") {
         return processFailure(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, [done] {
             channel({"memory", kMemory, origin, positiveNumber, "200 and a positive number"})(done);
