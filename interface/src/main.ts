@@ -12,17 +12,10 @@ const alerts = new TimerAlerts({
   Notification,
   log: (...values) => console.log(...values),
 });
-const screen = new TimerScreen(root, browserClock, alerts, "on-demand");
-const { model } = screen;
+const { model } = new TimerScreen(root, browserClock, alerts);
 
-// The drop-downs' entries and the first change step belong to the moment the screen has first
-// been painted.
-requestAnimationFrame(() =>
-  setTimeout(() => {
-    screen.fillEntries();
-    model.activate();
-  }, 0),
-);
+// The first change step belongs to the moment the screen has first been painted.
+requestAnimationFrame(() => setTimeout(() => model.activate(), 0));
 
 // A hidden page's timers may be held back; show the right count the moment the page is visible.
 document.addEventListener("visibilitychange", () => {

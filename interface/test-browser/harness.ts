@@ -141,15 +141,11 @@ export interface Screen {
   requests(): Promise<Array<{ name: string; args: unknown }>>;
 }
 
-/**
- * Opens the timer screen with the request recorder and the bridge in place before page scripts,
- * and `before` ahead of them when given.
- */
-export async function openScreen(browser: Browser, baseUrl: string, bridge: string, before?: () => void): Promise<Screen> {
+/** Opens the timer screen with the request recorder and the bridge in place before page scripts. */
+export async function openScreen(browser: Browser, baseUrl: string, bridge: string): Promise<Screen> {
   const page = await browser.context.newPage();
   const console: string[] = [];
   page.on("console", (message) => console.push(message.text()));
-  if (before) await page.addInitScript(before);
   await page.addInitScript(recordRequests);
   await page.addInitScript({ content: bridge });
   await page.addInitScript({

@@ -297,27 +297,6 @@ describe("timer screen layout", () => {
     await page.close();
   });
 
-  it("paints the first frame with the drop-downs at their final width, and fills them right after", async () => {
-    // Runs in the page: notes the drop-downs as they stand in the frame of the page's first
-    // animation callback, the frame that first paints the screen.
-    const noteFirstFrame = () => {
-      const request = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (callback) =>
-        request((time) => {
-          const w = window as unknown as { __firstFrame?: Array<[number, number]> };
-          w.__firstFrame ??= [...document.querySelectorAll("select")].map((s) => [s.options.length, s.getBoundingClientRect().width]);
-          callback(time);
-        });
-    };
-    const { page } = await openScreen(browser, baseUrl, bridge, noteFirstFrame);
-    const first = await page.evaluate(() => (window as unknown as { __firstFrame: Array<[number, number]> }).__firstFrame);
-    const now = await page.evaluate(() => [...document.querySelectorAll("select")].map((s) => [s.options.length, s.getBoundingClientRect().width]));
-    expect(first.map(([entries]) => entries)).toEqual([1, 1, 1]);
-    expect(now.map(([entries]) => entries)).toEqual([25, 61, 61]);
-    expect(first.map(([, width]) => width)).toEqual(now.map(([, width]) => width));
-    await page.close();
-  });
-
   it("shows hover and pressed colours on Start/Pause, keeping its label white", async () => {
     const { page } = await open();
     await page.hover(".start-pause");

@@ -144,36 +144,3 @@ describe("TimerScreen", () => {
     expect(alerts.onCountdownCompleted).toHaveBeenCalledTimes(1);
   });
 });
-
-describe("number entries filled on demand", () => {
-  const counts = () => [...document.querySelectorAll("select")].map((s) => s.options.length);
-  const make = () => {
-    document.body.innerHTML = '<div id="root"></div>';
-    return new TimerScreen(document.getElementById("root")!, new FakeClock(), {
-      onInvalidStart: vi.fn(),
-      onCountdownCompleted: vi.fn(),
-      onPermissionCheckDue: vi.fn(),
-    }, "on-demand");
-  };
-
-  it("holds the placeholders alone until filled, then every number once", () => {
-    const screen = make();
-    expect(counts()).toEqual([1, 1, 1]);
-    expect([...document.querySelectorAll("select")].map((s) => s.selectedOptions[0]?.text)).toEqual(["Hours", "Minutes", "Seconds"]);
-    screen.fillEntries();
-    screen.fillEntries();
-    expect(counts()).toEqual([25, 61, 61]);
-  });
-
-  // Whatever reaches a drop-down first, all three are full before it can open or change.
-  it.each([
-    ["pointerdown", 0],
-    ["mousedown", 2],
-    ["focus", 1],
-    ["keydown", 2],
-  ])("a %s on drop-down %i fills all three", (type, index) => {
-    make();
-    document.querySelectorAll("select")[index]!.dispatchEvent(new Event(type));
-    expect(counts()).toEqual([25, 61, 61]);
-  });
-});

@@ -22,25 +22,14 @@ export function totalSeconds(hours: number, minutes: number, seconds: number): n
 }
 
 /**
- * When the drop-downs get their number entries: at once, or on `fillEntries()`, which the program
- * calls right after the first paint so that the first frame lays out three short lists rather
- * than 147 entries. A drop-down that is pressed, focused or typed into before then fills all three
- * first, so no one can open or change a list that lacks its numbers. Either way the closed fields
- * look the same: they show the placeholder, and no number is wider than it.
- */
-export type EntriesAt = "at-once" | "on-demand";
-
-/**
  * The program icon, the three drop-downs and "Set time". The picks are the selector's own and reach
  * the countdown only through `onSetTime`.
  */
 export class TimeSelector {
   readonly element: HTMLElement;
   readonly #picked = [0, 0, 0];
-  readonly #selects: HTMLSelectElement[] = [];
-  #filled = false;
 
-  constructor(onSetTime: (totalSeconds: number) => void, entries: EntriesAt = "at-once") {
+  constructor(onSetTime: (totalSeconds: number) => void) {
     const icon = element("img", "icon");
     icon.src = "/icon.png";
     icon.alt = "";
@@ -55,26 +44,11 @@ export class TimeSelector {
     });
 
     this.element = element("div", "selector", element("div", "icon-box", icon), row, setTime);
-    if (entries === "at-once") this.fillEntries();
-  }
-
-  /** Adds every drop-down's number entries after its placeholder; later calls do nothing. */
-  fillEntries(): void {
-    if (this.#filled) return;
-    this.#filled = true;
-    this.#selects.forEach((select, i) => {
-      const count = UNITS[i]?.count ?? 0;
-      for (let n = 0; n < count; n++) select.append(option(String(n), String(n)));
-    });
   }
 
   #dropdown(unit: Unit, index: number): HTMLElement {
     const select = element("select", "dropdown", option(unit.name, ""));
-    this.#selects.push(select);
-    // Each of these comes before the list can open or its value change.
-    for (const type of ["pointerdown", "mousedown", "focus", "keydown"]) {
-      select.addEventListener(type, () => this.fillEntries());
-    }
+    for (let n = 0; n < unit.count; n++) select.append(option(String(n), String(n)));
     select.setAttribute("aria-label", unit.name);
     select.addEventListener("change", () => {
       this.#picked[index] = pickedNumber(select.value);

@@ -2,7 +2,7 @@ import type { Clock } from "../model/clock";
 import { CountdownState } from "../model/countdown-state";
 import { element } from "./dom";
 import { TimeDisplay } from "./time-display";
-import { type EntriesAt, TimeSelector } from "./time-selector";
+import { TimeSelector } from "./time-selector";
 
 /** The three answers that the screen hands on (TimerAlerts in the program). */
 export interface AlertHandlers {
@@ -14,12 +14,11 @@ export interface AlertHandlers {
 /** The whole screen: owns the countdown, forwards the controls to it and redraws from it. */
 export class TimerScreen {
   readonly model: CountdownState;
-  readonly #selector: TimeSelector;
 
-  constructor(root: HTMLElement, clock: Clock, alerts: AlertHandlers, entries: EntriesAt = "at-once") {
+  constructor(root: HTMLElement, clock: Clock, alerts: AlertHandlers) {
     const model = new CountdownState(clock);
     const display = new TimeDisplay();
-    const selector = new TimeSelector((total) => model.setTime(total), entries);
+    const selector = new TimeSelector((total) => model.setTime(total));
     const startPause = button("start-pause", "Start", () => model.startPause());
     const reset = button("reset", "Reset", () => model.reset());
 
@@ -42,12 +41,6 @@ export class TimerScreen {
       ),
     );
     this.model = model;
-    this.#selector = selector;
-  }
-
-  /** The drop-downs' number entries, when the screen was made with them "on-demand". */
-  fillEntries(): void {
-    this.#selector.fillEntries();
   }
 }
 
