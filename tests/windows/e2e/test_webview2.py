@@ -102,7 +102,7 @@ class WebView2Test(unittest.TestCase):
 
     def test_a_browser_that_cannot_be_made_again_ends_with_the_report(self):
         program = self.start("browser-lost")
-        self.desktop.find_window(TITLE, pid=program.pid, timeout=90)
+        # No wait for the window: the program may end before a look-up finds it.
         self.wait_for(program, "screen shown")
         self.assertEqual(program.wait(timeout=60), 101, program.stderr())
         self.assertRegex(program.stderr(),
