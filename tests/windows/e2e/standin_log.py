@@ -25,8 +25,9 @@ def replies(stderr: str) -> dict[str, tuple[int, str]]:
 
 def standin_options(argv: list[str]):
     """The common `--program PATH --artifacts DIR` of the end-to-end tests, with `--standin DLL`
-    (the stand-in loader), an optional `--document PATH` (the interface's first page) and an optional
-    `--tray-messages EXE` (the tool that sends the notification area's messages)."""
+    (the stand-in loader), an optional `--document PATH` (the interface's first page), an optional
+    `--tray-messages EXE` (the tool that sends the notification area's messages) and an optional
+    `--msi PATH` (the installer package)."""
     import argparse
     import types
     from pathlib import Path
@@ -36,8 +37,9 @@ def standin_options(argv: list[str]):
     parser.add_argument("--standin", required=True, type=Path)
     parser.add_argument("--document", type=Path)
     parser.add_argument("--tray-messages", type=Path)
+    parser.add_argument("--msi", type=Path)
     extra, rest = parser.parse_known_args(argv[1:])
     common = test_main([argv[0], *rest])
     return types.SimpleNamespace(program=common.program, artifacts=common.artifacts,
                                  standin=extra.standin, document=extra.document,
-                                 tray_messages=extra.tray_messages)
+                                 tray_messages=extra.tray_messages, msi=extra.msi)

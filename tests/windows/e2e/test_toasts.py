@@ -1,7 +1,9 @@
 """The toast of a completed countdown under Wine, which has no toast service: a stand-in service
 (toast_service_stand_in.cpp), registered in the test's prefix for the classes a toast needs,
-records what the program asks of it. The program is the scripted one (scripted_web_engine.cpp),
-whose page sends the interface's notify request; the WinRT calls behind it are the program's own.
+records what the program asks of it. The WinRT calls behind it are always the program's own. The
+page that sends the notify request is the scripted one (scripted_web_engine.cpp), where a test
+chooses the toast's text, or, for the installed program, the stand-in WebView2 runtime's
+(webview2_standin/) in place of the shipped loader.
 
 What this cannot show is what only Windows can: the toast on the screen, Focus Assist holding it
 back, its entry in the Action Center."""
@@ -17,9 +19,14 @@ import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source folder clean
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
+here = Path(__file__).resolve().parent
+sys.path.insert(0, str(here.parents[1] / "e2e"))
+sys.path.insert(0, str(here.parent / "installer"))
 
-from desktop_session import test_main, wait_until  # noqa: E402
+from desktop_session import wait_until  # noqa: E402
+from shell_link_reader import APP_USER_MODEL, read_link  # noqa: E402
+from standin_log import check_rules_held, standin_options  # noqa: E402
+from wine_prefix import WinePrefix  # noqa: E402
 from wine_session import WineDesktop  # noqa: E402
 
 OPTIONS = None
@@ -27,6 +34,7 @@ CLASSES = ["Windows.UI.Notifications.ToastNotificationManager",
            "Windows.UI.Notifications.ToastNotification",
            "Windows.Data.Xml.Dom.XmlDocument"]
 POWERSHELL = r"{1AC14E77-02E7-4E5D-B744-2EB1AE5198B7}\WindowsPowerShell\v1.0\powershell.exe"
+APP_ID = "com.vornika.app"
 TITLE = "Time's up!"
 BODY = "Congrats on completing a session! \U0001F389"
 
@@ -57,6 +65,10 @@ class ToastTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.desktop.stop()
 
+    def watch_record(self, name):
+        self.record_path = self.desktop.home / f"{name}-toasts.jsonl"
+        return {"VORNIKA_TOAST_RECORD": "Z:" + str(self.record_path)}
+
     def start(self, folder, build_tree, env=None):
         """The program copied into `folder` (beside a build tree's CMakeCache.txt, or not),
         started with the stand-in's record at a file of its own."""
@@ -65,9 +77,8 @@ class ToastTest(unittest.TestCase):
         shutil.copy(OPTIONS.program, place / "vornika.exe")
         if build_tree:
             (place / "CMakeCache.txt").write_text("# a build tree\n")
-        self.record_path = self.desktop.home / f"{folder}-toasts.jsonl"
-        program = self.desktop.start_windows_program(place / "vornika.exe", env={
-            "VORNIKA_TOAST_RECORD": "Z:" + str(self.record_path), **(env or {})})
+        program = self.desktop.start_windows_program(
+            place / "vornika.exe", env={**self.watch_record(folder), **(env or {})})
         self.addCleanup(program.stop)
         return program
 
@@ -107,12 +118,12 @@ class ToastTest(unittest.TestCase):
         self.assertEqual(len(shown), 1)
         self.assert_toast(shown[0], TITLE, BODY)
 
-    def test_an_installed_copy_escapes_markup_and_answers_while_show_takes_5_s(self):
+    def test_a_copy_elsewhere_escapes_markup_and_answers_while_show_takes_5_s(self):
         # <, &, quotes, a carriage return (the one C0 character besides tab and line feed that
         # a request may hold) and U+FFFF, which XML cannot carry and which is dropped.
         title = "<b>\"Tom\" & 'Jerry'</b>"
         body = "one\rtwo\tthree\uffff end"
-        program = self.start("installed", build_tree=False, env={
+        program = self.start("elsewhere", build_tree=False, env={
             "VORNIKA_TOAST_SHOW_DELAY_MS": "5000",
             "VORNIKA_SCRIPTED_NOTIFY_OPTIONS": json.dumps({"title": title, "body": body})})
         self.assertEqual(self.notify_reply(program), "scripted-page: reply notify 200 null")
@@ -123,10 +134,39 @@ class ToastTest(unittest.TestCase):
         shown = wait_until(lambda: self.events("shown"), 60, "the toast shown")
         self.assertGreater(time.monotonic() - answered, 1)
         self.assertEqual(self.events("violation"), [])
-        self.assertEqual(self.events("notifier"), ["com.vornika.app"])
+        self.assertEqual(self.events("notifier"), [APP_ID])
         self.assert_toast(shown[0], title, body.replace("\uffff", ""))
+
+    def test_the_installed_program_raises_its_toast_under_its_own_identity(self):
+        # Installed as a user would, but with no WebView2 runtime to find: the stand-in's loader
+        # then takes the shipped one's place in the installed folder.
+        prefix = WinePrefix(self.desktop)
+        status, log = prefix.install(str(OPTIONS.msi), "SKIPWEBVIEW2CHECK=1")
+        self.assertEqual(status, 0, log[-3000:])
+        start_menu = prefix.unix_path(prefix.expand("%APPDATA%")) / "Microsoft/Windows/Start Menu"
+        link = read_link((start_menu / "Programs/Vornika.lnk").read_bytes())
+        self.assertEqual(link.properties.get((APP_USER_MODEL, 5)), APP_ID)
+        target = prefix.expand(link.environment_target)
+        shutil.copy(OPTIONS.standin, prefix.unix_path(target).parent / "WebView2Loader.dll")
+
+        program = self.desktop.start_windows_program(
+            target, env={"STANDIN_RUN": "session", **self.watch_record("installed")})
+        self.addCleanup(program.stop)
+        window = self.desktop.find_window("Vornika", pid=program.pid, timeout=90)
+        # The stand-in's session asks for the completion dialog and the empty-start warning.
+        self.desktop.answer_dialog("Timer", program.pid, "Return")
+        self.desktop.answer_dialog("Invalid Timer", program.pid, "Escape")
+        wait_until(lambda: "webview2-standin: session done\n" in program.stderr(), 60,
+                   "the stand-in's session")
+        shown = wait_until(lambda: self.events("shown"), 60, "the toast shown")
+        self.desktop.close_window(window)
+        self.assertEqual(program.wait(timeout=30), 0, program.stderr())
+        check_rules_held(self, program.stderr())
+        self.assertEqual(self.events("violation"), [])
+        self.assertEqual(self.events("notifier"), [APP_ID])
+        self.assert_toast(shown[0], TITLE, BODY)
 
 
 if __name__ == "__main__":
-    OPTIONS = test_main(sys.argv)
+    OPTIONS = standin_options(sys.argv)
     unittest.main()
