@@ -293,24 +293,30 @@ private:
     std::atomic<ULONG> references_{1};
 };
 
-class XmlDocument final : public Object<IXmlDocumentAbi>, public IXmlDocumentIOAbi {
+// An object with a second interface besides its main one: the second one's IUnknown and
+// IInspectable are the object's.
+template <class Main, class Second>
+class TwoInterfaces : public Object<Main>, public Second {
 public:
-    // IXmlDocumentIO's IUnknown and IInspectable, as the object's.
-    ULONG STDMETHODCALLTYPE AddRef() override { return Object::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return Object::Release(); }
+    using Base = Object<Main>;
+    ULONG STDMETHODCALLTYPE AddRef() override { return Base::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return Base::Release(); }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        return Object::QueryInterface(iid, object);
+        return Base::QueryInterface(iid, object);
     }
     HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) override {
-        return Object::GetIids(count, iids);
+        return Base::GetIids(count, iids);
     }
     HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* name) override {
-        return Object::GetRuntimeClassName(name);
+        return Base::GetRuntimeClassName(name);
     }
     HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* level) override {
-        return Object::GetTrustLevel(level);
+        return Base::GetTrustLevel(level);
     }
+};
 
+class XmlDocument final : public TwoInterfaces<IXmlDocumentAbi, IXmlDocumentIOAbi> {
+public:
     HRESULT STDMETHODCALLTYPE LoadXml(HSTRING xml) override {
         std::string text;
         if (!readString(xml, "LoadXml", text)) return E_INVALIDARG;
@@ -366,23 +372,7 @@ private:
 
 // The activation factory of a class, with its statics or factory interface as second one.
 template <class Statics>
-class Factory : public Object<IActivationFactory>, public Statics {
-public:
-    ULONG STDMETHODCALLTYPE AddRef() override { return Object::AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return Object::Release(); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        return Object::QueryInterface(iid, object);
-    }
-    HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) override {
-        return Object::GetIids(count, iids);
-    }
-    HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* name) override {
-        return Object::GetRuntimeClassName(name);
-    }
-    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* level) override {
-        return Object::GetTrustLevel(level);
-    }
-
+class Factory : public TwoInterfaces<IActivationFactory, Statics> {
 private:
     const IID& mainIid() const override { return kIidActivationFactory; }
 };

@@ -14,29 +14,17 @@ public:
     explicit NavigationArgs(std::string uri) : uri_(std::move(uri)) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copyOut(widen(uri_), uri); }
     HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
-        if (!value) return E_POINTER;
-        *value = FALSE;
-        return S_OK;
+        return giveOut(FALSE, value);
     }
     HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override {
-        if (!value) return E_POINTER;
-        *value = FALSE;
-        return S_OK;
+        return giveOut(FALSE, value);
     }
-    HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
-        if (!value) return E_POINTER;
-        *value = cancel_;
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override { return giveOut(cancel_, value); }
     HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
         cancel_ = value;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
-        if (!id) return E_POINTER;
-        *id = id_;
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override { return giveOut(id_, id); }
     bool cancelled() const { return cancel_ != FALSE; }
 
 private:
@@ -56,15 +44,9 @@ public:
         handled_ = value;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
-        if (!value) return E_POINTER;
-        *value = handled_;
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override { return giveOut(handled_, value); }
     HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
-        if (!value) return E_POINTER;
-        *value = TRUE;
-        return S_OK;
+        return giveOut(TRUE, value);
     }
     // A new window the program would give here opens; the program must never give one.
     HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* window) override {
@@ -86,9 +68,7 @@ public:
     explicit ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind) : kind_(kind) {}
     HRESULT STDMETHODCALLTYPE
     get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
-        if (!kind) return E_POINTER;
-        *kind = kind_;
-        return S_OK;
+        return giveOut(kind_, kind);
     }
 
 private:

@@ -249,9 +249,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE
     get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override {
-        if (!context) return E_POINTER;
-        *context = context_;
-        return S_OK;
+        return giveOut(context_, context);
     }
     HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
         checkThread("ICoreWebView2WebResourceRequestedEventArgs::put_Response");

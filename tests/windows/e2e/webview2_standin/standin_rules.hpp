@@ -25,5 +25,12 @@ std::string narrow(const wchar_t* text);
 std::wstring widen(const std::string& text);
 // A copy for an out-parameter, freed by the caller with CoTaskMemFree as the reference says.
 HRESULT copyOut(const std::wstring& text, LPWSTR* out);
+// A plain value for an out-parameter.
+template <class T>
+HRESULT giveOut(T value, T* out) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
 
 }  // namespace standin
