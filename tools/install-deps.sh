@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 build_packages=(
   cmake ninja-build g++ pkg-config clang-format
-  libwebkit2gtk-4.0-dev libgtk-3-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev
   libbrotli-dev nlohmann-json3-dev libpng-dev libnotify-dev libdbusmenu-glib-dev
   librsvg2-bin optipng
   dpkg-dev

@@ -98,7 +98,9 @@ class DebContentsTest(unittest.TestCase):
         dynamic = run(["readelf", "--dynamic", str(self.tree / "usr/bin/vornika")])
         needed = [line.split("[", 1)[1].rstrip("]") for line in dynamic.splitlines()
                   if "(NEEDED)" in line]
-        self.assertIn("libwebkit2gtk-4.0.so.37", needed)
+        self.assertIn("libwebkit2gtk-4.1.so.0", needed)
+        self.assertIn("libwebkit2gtk-4.1-0", named)
+        self.assertEqual([library for library in needed if "soup-2" in library], [])
         self.assertEqual([library for library in needed if library.startswith("libwx")], [])
         unmet = {library: owners for library in needed
                  if not (owners := self.owning_packages(library)) & named}
