@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs whatever of Vornika's build, run and test needs is missing on a Debian 12 machine.
+# Installs whatever of Vornika's build, run and test needs is missing on a Debian 12 or 13 machine.
 # Safe to run again: packages already present are left alone, and npm only installs from the lock file.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+
+# What differs between the releases: the default LLVM version.
+. /etc/os-release
+case "${VERSION_ID:-}" in
+  12) llvm=14 ;;
+  *) llvm=19 ;;  # Debian 13
+esac
 
 build_packages=(
   cmake ninja-build g++ pkg-config clang-format
@@ -18,8 +25,11 @@ test_packages=(
   sway waybar grim mako-notifier
   chromium
   desktop-file-utils appstream libnotify-bin
+  debootstrap
   at-spi2-core python3-gi gir1.2-atspi-2.0
-  clang-14 libclang-rt-14-dev libfuzzer-14-dev
+  # The fuzz targets' clang is the release's own ("clang"); its sanitizer and libFuzzer
+  # libraries carry the version in their names.
+  clang "libclang-rt-$llvm-dev" "libfuzzer-$llvm-dev"
   # The Windows cross build, its installer and its tests under Wine (the WebView2 SDK comes from
   # NuGet through the machine's dotnet; Brotli's upstream tarball from Debian's source archive,
   # fetched by the build; GoogleTest's from here).
