@@ -70,7 +70,7 @@ TEST(RefuseWebRequest, HoldsTheDeferralWhenNoResponseCanBeSet) {
         auto held = refuseWebRequest(&args, &environment);
         EXPECT_EQ(static_cast<bool>(held), c.held)
             << "responses fail " << c.responsesFail << ", refused " << c.responseRefused;
-        EXPECT_EQ(args.deferral.completions, 0 + (c.held ? 0 : 1));
+        EXPECT_EQ(args.deferral.completions, c.held ? 0 : 1);
         EXPECT_EQ(args.deferralsTaken, 1);
     }
 }
