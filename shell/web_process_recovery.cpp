@@ -1,11 +1,35 @@
 #include "shell/web_process_recovery.hpp"
 
+#include <cstdio>
+
+#include "support/fatal.hpp"
+
 namespace vornika {
 
-bool WebProcessRecovery::mayReload(Clock::time_point now) {
+WebProcessRecovery::Verdict WebProcessRecovery::recordLoss(Clock::time_point now) {
     const bool tooSoon = lastLoss_ && now - *lastLoss_ < kRepeatWindow;
     lastLoss_ = now;
-    return !tooSoon;
+    return tooSoon ? Verdict::giveUp : Verdict::reload;
+}
+
+void WebProcessRecovery::recordLossOrEnd(std::string_view windowLabel, std::string_view why) {
+    if (recordLoss(Clock::now()) == Verdict::giveUp) fatal(repeatedLossReport(why));
+    const std::string notice = reloadNotice(windowLabel, why) + "\n";
+    std::fputs(notice.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+bool UnresponsivePage::reported(Clock::time_point now) {
+    if (!last_ || now - *last_ > kUnresponsiveLimit) since_ = now;
+    last_ = now;
+    return now - *since_ >= kUnresponsiveLimit;
+}
+
+bool UnresponsivePage::reportedNow() { return reported(Clock::now()); }
+
+void UnresponsivePage::forget() {
+    since_.reset();
+    last_.reset();
 }
 
 std::string reloadNotice(std::string_view windowLabel, std::string_view why) {

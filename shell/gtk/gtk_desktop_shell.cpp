@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "shell/bridge_script.hpp"
@@ -13,7 +12,6 @@
 #include "shell/gtk/window_activation.hpp"
 #include "shell/gtk/window_tag.hpp"
 #include "shell/shell_events.hpp"
-#include "support/fatal.hpp"
 
 namespace vornika::shell_gtk {
 namespace {
@@ -87,13 +85,9 @@ Status GtkDesktopShell::createWindow(const WindowEntry& entry) {
 
 void GtkDesktopShell::reloadAfterLostWebProcess(std::uint64_t id, const std::string& why) {
     if (exitRequested_ || loopEnded_) return;  // the page is not needed any more
-    if (!webProcessRecovery_.mayReload(WebProcessRecovery::Clock::now()))
-        fatal(repeatedLossReport(why));
     Window* window = windowOf(WindowHandle{id});
     if (!window) return;
-    const std::string notice = reloadNotice(window->label, why) + "\n";
-    std::fputs(notice.c_str(), stderr);
-    std::fflush(stderr);
+    webProcessRecovery_.recordLossOrEnd(window->label, why);
     loadAddress(window->view, window->address);
 }
 

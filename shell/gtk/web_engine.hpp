@@ -63,8 +63,9 @@ struct ViewSettings {
     std::string documentStartScript;  // runs before the document's own scripts, top frame only
     bool zoomHotkeysEnabled = false;
     bool dragDropEnabled = true;  // drops go to the shell, never to the document
-    // The view's content process ended under it (killed, crashed): the view shows nothing until
-    // it loads a document again. Main thread.
+    // The view's content process ended under it (killed, crashed, or ended by the engine after
+    // its page stopped responding): the view shows nothing until it loads a document again.
+    // Main thread.
     WebProcessLostFn onWebProcessLost;
 };
 

@@ -6,11 +6,13 @@
 #include <webkit2/webkit2.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "documents/origin_address.hpp"
 #include "shell/gtk/stream_reading.hpp"
 #include "shell/gtk/web_engine.hpp"
+#include "shell/web_process_recovery.hpp"
 
 namespace vornika::shell_gtk {
 namespace {
@@ -68,7 +70,45 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
     return FALSE;
 }
 
-const char* terminationReason(WebKitWebProcessTerminationReason reason) {
+// A page stuck in a script that never returns keeps its process alive and the screen frozen; the
+// engine says so through is-web-process-responsive. Unresponsive for kUnresponsiveLimit on end,
+// the process is ended, and its loss goes the way of any other. The wait is the machine's awake
+// time on purpose: a page cannot answer while the machine sleeps.
+struct HangWatch {
+    WebKitWebView* view = nullptr;  // the watch lives as long as its view
+    guint timer = 0;
+    bool endedForHang = false;
+};
+
+constexpr char kHangWatchKey[] = "vornika-hang-watch";
+
+void deleteHangWatch(gpointer data) {
+    auto* watch = static_cast<HangWatch*>(data);
+    if (watch->timer) g_source_remove(watch->timer);
+    delete watch;
+}
+
+gboolean onHangTimeout(gpointer data) {
+    auto& watch = *static_cast<HangWatch*>(data);
+    watch.timer = 0;
+    if (!webkit_web_view_get_is_web_process_responsive(watch.view)) {
+        watch.endedForHang = true;
+        webkit_web_view_terminate_web_process(watch.view);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void onResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto& watch = *static_cast<HangWatch*>(data);
+    if (webkit_web_view_get_is_web_process_responsive(view)) {
+        if (watch.timer) g_source_remove(std::exchange(watch.timer, 0));
+    } else if (!watch.timer) {
+        watch.timer = g_timeout_add_seconds(static_cast<guint>(kUnresponsiveLimit.count()),
+                                            onHangTimeout, &watch);
+    }
+}
+
+std::string terminationReason(WebKitWebView* view, WebKitWebProcessTerminationReason reason) {
     switch (reason) {
         case WEBKIT_WEB_PROCESS_CRASHED:
             return "it crashed or was killed";
@@ -77,12 +117,17 @@ const char* terminationReason(WebKitWebProcessTerminationReason reason) {
         case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
             break;
     }
+    auto* watch = static_cast<HangWatch*>(g_object_get_data(G_OBJECT(view), kHangWatchKey));
+    if (watch && std::exchange(watch->endedForHang, false)) {
+        return "its page did not respond for " + std::to_string(kUnresponsiveLimit.count()) +
+               " s and was ended";
+    }
     return "it was ended";
 }
 
-void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                             gpointer data) {
-    (*static_cast<WebProcessLostFn*>(data))(terminationReason(reason));
+    (*static_cast<WebProcessLostFn*>(data))(terminationReason(view, reason));
 }
 
 void deleteWebProcessLost(gpointer data, GClosure*) { delete static_cast<WebProcessLostFn*>(data); }
@@ -240,6 +285,10 @@ void configureWebView(NativeView nativeView, const ViewSettings& settings) {
         g_signal_connect_data(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated),
                               new WebProcessLostFn(settings.onWebProcessLost), deleteWebProcessLost,
                               GConnectFlags{});
+        auto* watch = new HangWatch{view};
+        g_object_set_data_full(G_OBJECT(view), kHangWatchKey, watch, deleteHangWatch);
+        g_signal_connect(view, "notify::is-web-process-responsive",
+                         G_CALLBACK(onResponsivenessChanged), watch);
     }
 
     webkit_web_view_set_zoom_level(view, 1.0);

@@ -48,6 +48,7 @@ using WebRequestHandler =
     std::function<void(const WebView& view, std::shared_ptr<WebRequest> request)>;
 
 struct ViewSettings {
+    std::string label;                // of the window it shows in, named in notices
     std::string origin;               // the only origin the view may show
     std::string address;              // the first document
     std::string documentStartScript;  // runs before the document's own scripts, top frame only
@@ -59,7 +60,8 @@ class WebEngine {
 public:
     virtual ~WebEngine() = default;
     // The view may finish being made later, in the event loop; until then it keeps what it is
-    // told and applies it when ready. A view that fails then ends the program (status 101).
+    // told and applies it when ready. A view that fails then ends the program (status 101); one
+    // whose window closes first is simply never shown.
     virtual Result<std::unique_ptr<WebView>> createView(HWND parent,
                                                         const ViewSettings& settings) = 0;
 };

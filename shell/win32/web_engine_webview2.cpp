@@ -6,7 +6,6 @@
 #include <WebView2.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "shell/web_process_recovery.hpp"
 #include "shell/win32/com_object.hpp"
 #include "shell/win32/web_engine.hpp"
+#include "shell/win32/webview2_completion.hpp"
 #include "shell/win32/webview2_request.hpp"
 #include "shell/win32/webview2_runtime.hpp"
 #include "shell/win32/wide_text.hpp"
@@ -32,6 +32,9 @@ constexpr std::string_view kViewFailed = "Failed to setup app: the web view coul
 // What a view is and is told; shared with WebView2's callbacks, which may outlive the view.
 struct ViewCore {
     const WebView* owner = nullptr;  // null once the view is gone
+    // Counts the WebView2 views made for this one: each callback carries the count of the view it
+    // was made for, and one of a view made again since, or closed, does nothing.
+    unsigned generation = 0;
     HWND parent = nullptr;
     ViewSettings settings;
     WebRequestHandler handler;
@@ -41,9 +44,18 @@ struct ViewCore {
     RECT bounds{};
     bool visible = true;
     bool focusWanted = false;
+    UnresponsivePage unresponsive;
+    // The program's one record of lost pages, shared by all its views.
+    std::shared_ptr<WebProcessRecovery> recovery;
     std::function<void()> browserLost;  // makes the environment and this view again
-    WebProcessRecovery pageRecovery;    // a page process that keeps ending is not reloaded forever
 };
+
+// The view a callback of `generation` belongs to, if it is still the one shown; null otherwise.
+// Every callback asks this before it looks at what it was given.
+std::shared_ptr<ViewCore> currentView(const std::weak_ptr<ViewCore>& weak, unsigned generation) {
+    auto core = weak.lock();
+    return core && core->owner && core->generation == generation ? core : nullptr;
+}
 
 // A view that cannot be made is a start that failed, whenever WebView2 reports it. The report
 // names the place of the failing call.
@@ -51,12 +63,6 @@ void check(HRESULT result, const char* what, SourcePlace where = SourcePlace::cu
     if (FAILED(result)) {
         fatal(std::string(kViewFailed) + what + " (" + describeHresult(result) + ")", where);
     }
-}
-
-// One line on standard error: the view comes back, but whatever the page held is gone.
-void reportRecovery(const char* what, const char* remedy) {
-    std::fprintf(stderr, "warning: %s; %s, and a running countdown was lost\n", what, remedy);
-    std::fflush(stderr);
 }
 
 void applySettings(ViewCore& core) {
@@ -90,18 +96,24 @@ void watchRequests(ViewCore& core, const std::weak_ptr<ViewCore>& weak) {
                                                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
           "the program's origin could not be claimed");
     EventRegistrationToken token{};
+    // Refused requests that could not be given a response wait here, never to go out; they go
+    // with the view's handler.
+    auto held = std::make_shared<std::vector<ComPtr<ICoreWebView2Deferral>>>();
     auto onRequest = makeCallback<ICoreWebView2WebResourceRequestedEventHandler,
                                   IID_ICoreWebView2WebResourceRequestedEventHandler>(
-        [weak, environment = core.environment](ICoreWebView2*,
-                                               ICoreWebView2WebResourceRequestedEventArgs* args) {
+        [weak, generation = core.generation, environment = core.environment, held](
+            ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
             if (!args) return S_OK;
-            const auto core = weak.lock();
-            if (!core || !core->owner) {
-                refuseWebRequest(args, environment.get());
+            const auto core = currentView(weak, generation);
+            if (!core) {
+                if (auto deferral = refuseWebRequest(args, environment.get())) {
+                    held->push_back(std::move(deferral));
+                }
                 return S_OK;
             }
             auto request = std::make_shared<WebView2Request>(
-                ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(args), core->environment);
+                ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(args), core->environment,
+                [weak, generation] { return currentView(weak, generation) != nullptr; });
             core->handler(*core->owner, request);
             request->handlerReturning();
             return S_OK;
@@ -144,29 +156,44 @@ void navigate(ViewCore& core) {
           "its first document could not be opened");
 }
 
-// A page process that ends takes the page with it: the interface is loaded again. The browser
-// process takes the whole view: it is made again, with a new environment.
+void reloadLostPage(ViewCore& core, std::string_view why) {
+    core.recovery->recordLossOrEnd(core.settings.label, why);
+    core.unresponsive.forget();
+    check(core.webview->Reload(), "its page could not be loaded again");
+}
+
+// A page process that ends takes the page with it, and a page that stays unresponsive is as good
+// as lost: the interface is loaded again. The browser process takes the whole view: it is made
+// again, with a new environment. Every such loss counts against the program's one record.
 void watchProcesses(ViewCore& core, const std::weak_ptr<ViewCore>& weak) {
     auto onFailure = makeCallback<ICoreWebView2ProcessFailedEventHandler,
                                   IID_ICoreWebView2ProcessFailedEventHandler>(
-        [weak](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+        [weak, generation = core.generation](ICoreWebView2*,
+                                             ICoreWebView2ProcessFailedEventArgs* args) {
+            const auto core = currentView(weak, generation);
             COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-            if (!args || FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
-            const auto core = weak.lock();
-            if (!core || !core->owner || !core->webview) return S_OK;
-            if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
-                if (!core->pageRecovery.mayReload(WebProcessRecovery::Clock::now())) {
-                    fatal(repeatedLossReport("the web view's page process ended"));
-                }
-                reportRecovery("the web view's page process ended",
-                               "the interface is loaded again");
-                check(core->webview->Reload(), "its page could not be loaded again");
-            } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
-                reportRecovery("the web view's browser process ended", "the view is made again");
-                // The view is closed already; nothing more may be asked of it.
-                core->controller = nullptr;
-                core->webview = nullptr;
-                if (core->browserLost) core->browserLost();
+            if (!core || !core->webview || !args || FAILED(args->get_ProcessFailedKind(&kind))) {
+                return S_OK;
+            }
+            switch (kind) {
+                case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+                    reloadLostPage(*core, "its page process ended");
+                    break;
+                case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+                    if (core->unresponsive.reportedNow()) {
+                        reloadLostPage(*core, "its page did not respond for " +
+                                                  std::to_string(kUnresponsiveLimit.count()) +
+                                                  " s");
+                    }
+                    break;
+                case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+                    // The view is closed already; nothing more may be asked of it.
+                    core->controller = nullptr;
+                    core->webview = nullptr;
+                    if (core->browserLost) core->browserLost();
+                    break;
+                default:
+                    break;
             }
             return S_OK;
         });
@@ -175,9 +202,9 @@ void watchProcesses(ViewCore& core, const std::weak_ptr<ViewCore>& weak) {
           "its processes could not be watched");
 }
 
-void onControllerReady(const std::weak_ptr<ViewCore>& weak, ICoreWebView2Controller* controller) {
-    const auto core = weak.lock();
-    if (!core || !core->owner) return;
+void onControllerReady(const std::shared_ptr<ViewCore>& core, ICoreWebView2Controller* controller) {
+    const std::weak_ptr<ViewCore> weak = core;
+    core->unresponsive.forget();  // reports of a view before this one do not count
     core->controller = ComPtr<ICoreWebView2Controller>::share(controller);
     check(controller->get_CoreWebView2(core->webview.put()), "it has no browser");
     applySettings(*core);
@@ -192,10 +219,11 @@ void onControllerReady(const std::weak_ptr<ViewCore>& weak, ICoreWebView2Control
     // first document waits for it, or it would miss the bridge for the whole run.
     auto added = makeCallback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
                               IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-        [weak](HRESULT result, LPCWSTR) {
+        [weak, generation = core->generation](HRESULT result, LPCWSTR) {
+            const auto ready = currentView(weak, generation);
+            if (!ready || !ready->webview) return S_OK;
             check(result, "the bridge script could not be added");
-            const auto ready = weak.lock();
-            if (ready && ready->owner && ready->webview) navigate(*ready);
+            navigate(*ready);
             return S_OK;
         });
     check(core->webview->AddScriptToExecuteOnDocumentCreated(
@@ -208,10 +236,18 @@ void attach(const std::shared_ptr<ViewCore>& core, Environment environment) {
     std::weak_ptr<ViewCore> weak = core;
     auto handler = makeCallback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                                 IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-        [weak](HRESULT result, ICoreWebView2Controller* controller) {
+        [weak, generation = ++core->generation](HRESULT result,
+                                                ICoreWebView2Controller* controller) {
+            const auto core = currentView(weak, generation);
+            const bool windowOpen = core && IsWindow(core->parent);
+            if (judgeControllerCreation(windowOpen, result) == ControllerCreation::cancelled) {
+                // Made for a window or a browser that is gone: shown nowhere.
+                if (SUCCEEDED(result) && controller) controller->Close();
+                return S_OK;
+            }
             check(FAILED(result) ? result : (controller ? S_OK : E_POINTER),
                   "its WebView2 controller could not be created");
-            onControllerReady(weak, controller);
+            onControllerReady(core, controller);
             return S_OK;
         });
     check(core->environment->CreateCoreWebView2Controller(core->parent, handler.get()),
@@ -225,6 +261,7 @@ public:
     }
     ~WebView2View() override {
         core_->owner = nullptr;
+        ++core_->generation;
         if (auto controller = std::exchange(core_->controller, nullptr)) controller->Close();
     }
 
@@ -261,6 +298,7 @@ private:
 // process ends, the environment is made again and every view with it.
 struct EngineState {
     std::string identifier;
+    std::shared_ptr<WebProcessRecovery> recovery = std::make_shared<WebProcessRecovery>();
     Environment environment;
     std::vector<std::shared_ptr<ViewCore>> waiting;
     std::vector<std::weak_ptr<ViewCore>> views;
@@ -279,9 +317,11 @@ EnvironmentReady whenReady(const std::shared_ptr<EngineState>& state) {
     };
 }
 
-// Once for each loss: a browser that cannot be started again ends the program with the report.
-void restartBrowser(const std::shared_ptr<EngineState>& state) {
+// Once for each loss, which every view reports: it counts once against the program's record, and
+// a browser that cannot be started again ends the program with the report.
+void restartBrowser(const std::shared_ptr<EngineState>& state, const std::string& windowLabel) {
     if (!state->environment) return;  // already being made again
+    state->recovery->recordLossOrEnd(windowLabel, "its browser process ended");
     state->environment = nullptr;
     for (const auto& weak : state->views) {
         if (auto core = weak.lock(); core && core->owner) {
@@ -311,9 +351,10 @@ public:
         core->parent = parent;
         core->settings = settings;
         core->handler = handler_;
+        core->recovery = state_->recovery;
         std::weak_ptr<EngineState> weak = state_;
-        core->browserLost = [weak] {
-            if (const auto state = weak.lock()) restartBrowser(state);
+        core->browserLost = [weak, label = settings.label] {
+            if (const auto state = weak.lock()) restartBrowser(state, label);
         };
         auto view = std::make_unique<WebView2View>(core);
         std::erase_if(state_->views, [](const auto& known) { return known.expired(); });

@@ -43,8 +43,11 @@ ComPtr<ICoreWebView2WebResourceResponse> minimalResponse(ICoreWebView2Environmen
 }  // namespace
 
 WebView2Request::WebView2Request(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
-                                 ComPtr<ICoreWebView2Environment> environment)
-    : args_(std::move(args)), environment_(std::move(environment)) {
+                                 ComPtr<ICoreWebView2Environment> environment,
+                                 std::function<bool()> viewCurrent)
+    : args_(std::move(args)),
+      environment_(std::move(environment)),
+      viewCurrent_(std::move(viewCurrent)) {
     args_->get_Request(request_.put());
     if (FAILED(args_->GetDeferral(deferral_.put()))) deferral_ = nullptr;
 }
@@ -104,6 +107,11 @@ void WebView2Request::handlerReturning() {
 
 bool WebView2Request::answer(int status, const WebResponse* response) {
     answered_ = true;
+    // A closed view takes no answer: its deferral is let go, never completed.
+    if (!viewCurrent_()) {
+        deferral_ = nullptr;
+        return false;
+    }
     ComPtr<ICoreWebView2WebResourceResponse> made;
     if (response) {
         std::wstring headers;
@@ -127,9 +135,15 @@ bool WebView2Request::answer(int status, const WebResponse* response) {
     return true;
 }
 
-void refuseWebRequest(ICoreWebView2WebResourceRequestedEventArgs* args,
-                      ICoreWebView2Environment* environment) {
-    if (auto made = minimalResponse(environment, 503)) args->put_Response(made.get());
+ComPtr<ICoreWebView2Deferral> refuseWebRequest(ICoreWebView2WebResourceRequestedEventArgs* args,
+                                               ICoreWebView2Environment* environment) {
+    // Taken first: once a response has failed, it is the only thing left that stops the request.
+    ComPtr<ICoreWebView2Deferral> deferral;
+    if (FAILED(args->GetDeferral(deferral.put()))) deferral = nullptr;
+    const auto made = minimalResponse(environment, 503);
+    if (!made || FAILED(args->put_Response(made.get()))) return deferral;
+    if (deferral) deferral->Complete();
+    return nullptr;
 }
 
 }  // namespace vornika::shell_win32

@@ -6,6 +6,8 @@
 
 #include <WebView2.h>
 
+#include <functional>
+
 #include "shell/win32/com_ptr.hpp"
 #include "shell/win32/web_engine.hpp"
 
@@ -13,8 +15,11 @@ namespace vornika::shell_win32 {
 
 class WebView2Request final : public WebRequest {
 public:
+    // `viewCurrent` says whether the view that asked is still the one shown. An answer for a
+    // view closed or made again since is dropped: nothing is written into a closed view.
     WebView2Request(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
-                    ComPtr<ICoreWebView2Environment> environment);
+                    ComPtr<ICoreWebView2Environment> environment,
+                    std::function<bool()> viewCurrent);
     // Unanswered at the end: "503 Service Unavailable".
     ~WebView2Request() override;
 
@@ -33,14 +38,16 @@ private:
 
     ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args_;
     ComPtr<ICoreWebView2Environment> environment_;
+    std::function<bool()> viewCurrent_;
     ComPtr<ICoreWebView2WebResourceRequest> request_;
     ComPtr<ICoreWebView2Deferral> deferral_;
     bool answered_ = false;
 };
 
 // Answers a request at once with a minimal "503 Service Unavailable", for a request that no view
-// can take any more.
-void refuseWebRequest(ICoreWebView2WebResourceRequestedEventArgs* args,
-                      ICoreWebView2Environment* environment);
+// can take any more. Where no response can be set, the request's deferral comes back: whoever
+// holds it keeps the request from the network, which it would reach once the event ended.
+[[nodiscard]] ComPtr<ICoreWebView2Deferral> refuseWebRequest(
+    ICoreWebView2WebResourceRequestedEventArgs* args, ICoreWebView2Environment* environment);
 
 }  // namespace vornika::shell_win32

@@ -72,9 +72,12 @@ Status Win32DesktopShell::createWindow(const WindowEntry& entry) {
         if (!engine) return engine.error();
         engine_ = std::move(*engine);
     }
-    const ViewSettings settings{
-        std::string(kDocumentOrigin), documentAddress(kDocumentOrigin, entry.url),
-        std::string(kBridgeScript), entry.zoomHotkeysEnabled, entry.dragDropEnabled};
+    const ViewSettings settings{entry.label,
+                                std::string(kDocumentOrigin),
+                                documentAddress(kDocumentOrigin, entry.url),
+                                std::string(kBridgeScript),
+                                entry.zoomHotkeysEnabled,
+                                entry.dragDropEnabled};
     auto created = ShellWindow::create(entry, context_.windowIcon, *engine_, settings,
                                        [this](const ShellWindow* gone) { forgetWindow(gone); });
     if (!created) return created.error();

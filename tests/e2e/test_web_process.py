@@ -1,6 +1,7 @@
 """The real program when the web view's content process is lost, as when the kernel's
-out-of-memory killer ends it: the window loads its page again and goes on working, and a second
-loss soon after ends the program with a report instead of a reload loop."""
+out-of-memory killer ends it, or stops answering, as when its page is stuck in a script that never
+returns: the window loads its page again and goes on working, and a second loss soon after ends
+the program with a report instead of a reload loop."""
 
 import os
 import signal
@@ -72,6 +73,25 @@ class WebProcessTest(unittest.TestCase):
             return
         self.fail("no tray icon of the program opens a menu")
 
+    def assert_a_fresh_working_page(self, lost, since, within):
+        """The page is a new one in a new process, and it works: its request reaches the
+        program. The fresh page has no time set, so Start warns; on the old page Start would
+        only pause the countdown."""
+        page = self.page
+
+        def warned():
+            page.click_start()
+            try:
+                return self.desktop.find_window("Invalid Timer", pid=self.program.pid, timeout=2)
+            except SessionError:
+                return None
+        wait_until(warned, within, "the warning from the reloaded page", interval=0)
+        self.assertLess(time.monotonic() - since, within)
+        self.assertEqual(set(lost) & set(web_processes(self.program.pid)), set())
+        self.desktop.key("Return")
+        wait_until(lambda: not self.desktop.windows("Invalid Timer", pid=self.program.pid), 10,
+                   "the warning to close")
+
     def test_a_lost_web_process_reloads_the_page_and_the_program_goes_on(self):
         page = self.page
         page.set_time(30)
@@ -84,21 +104,35 @@ class WebProcessTest(unittest.TestCase):
         notice = self.notices()
         self.assertEqual(len(notice), 1, notice)
         self.assertIn("countdown", notice[0])
+        self.assert_a_fresh_working_page(killed, lost_at, 30)
 
-        # The fresh page has no time set, so Start warns: the page is the new one, and its
-        # request reached the program. On the old page Start would only pause the countdown.
-        def warned():
-            page.click_start()
-            try:
-                return self.desktop.find_window("Invalid Timer", pid=self.program.pid, timeout=2)
-            except SessionError:
-                return None
-        wait_until(warned, 30, "the warning from the reloaded page", interval=0)
-        self.assertLess(time.monotonic() - lost_at, 30)
-        self.assertEqual(set(killed) & set(web_processes(self.program.pid)), set())
-        self.desktop.key("Return")
-        wait_until(lambda: not self.desktop.windows("Invalid Timer", pid=self.program.pid), 10,
-                   "the warning to close")
+        self.quit_from_the_tray()
+        self.assertEqual(self.program.wait(timeout=15), 0)
+        self.assertEqual(len(self.notices()), 1)
+
+    def test_a_page_that_stops_responding_is_ended_and_loaded_again(self):
+        page = self.page
+        page.set_time(30)
+        page.press_start()
+        time.sleep(1.5)
+        # A stopped process answers nothing, as a page stuck in an endless script does not: the
+        # engine's question to it goes unanswered alike. Only the page's process is stopped.
+        stuck = wait_until(lambda: web_processes(self.program.pid), 20, "the web process")
+        for pid in stuck:
+            os.kill(pid, signal.SIGSTOP)
+        stuck_at = time.monotonic()
+        # The engine asks the page for an answer when it hands it a key (the focus is in the
+        # page). A click, tried first, never made it ask: a stopped page has not taken the
+        # pointer's move before the press.
+        self.desktop.key("Tab")
+
+        wait_until(self.notices, 40, "the notice on standard error")
+        notice = self.notices()
+        self.assertEqual(len(notice), 1, notice)
+        self.assertIn("did not respond for 10 s", notice[0])
+        # Not before the page has been stuck that long.
+        self.assertGreaterEqual(time.monotonic() - stuck_at, 10)
+        self.assert_a_fresh_working_page(stuck, stuck_at, 60)
 
         self.quit_from_the_tray()
         self.assertEqual(self.program.wait(timeout=15), 0)

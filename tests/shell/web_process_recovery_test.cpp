@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace vornika {
@@ -26,10 +28,58 @@ TEST(WebProcessRecovery, ALossIsReloadedUnlessTheOneBeforeWasWithinTheWindow) {
     };
     for (const Case& c : cases) {
         WebProcessRecovery recovery;
-        bool reloaded = false;
-        for (const int at : c.lossesAt) reloaded = recovery.mayReload(start + seconds(at));
-        EXPECT_EQ(reloaded, c.lastReloaded) << "losses ending at " << c.lossesAt.back() << " s";
+        auto verdict = WebProcessRecovery::Verdict::giveUp;
+        for (const int at : c.lossesAt) verdict = recovery.recordLoss(start + seconds(at));
+        EXPECT_EQ(verdict == WebProcessRecovery::Verdict::reload, c.lastReloaded)
+            << "losses ending at " << c.lossesAt.back() << " s";
     }
+}
+
+TEST(UnresponsivePage, IsStuckOnceItsReportsHaveGoneOnForTheLimitWithoutALongGap) {
+    const auto start = UnresponsivePage::Clock::time_point{} + seconds(1000);
+    struct Case {
+        std::vector<int> reportsAt;  // seconds after start
+        bool stuck;                  // at the last report
+    };
+    const Case cases[] = {
+        {{0}, false},
+        {{0, 4, 8}, false},
+        {{0, 5, 10}, true},
+        {{0, 3, 6, 9, 12}, true},
+        // A gap longer than the limit: the page answered in between, and its count starts over.
+        {{0, 5, 16, 20}, false},
+        {{0, 11, 16, 21}, true},
+    };
+    for (const Case& c : cases) {
+        UnresponsivePage page;
+        bool stuck = false;
+        for (const int at : c.reportsAt) stuck = page.reported(start + seconds(at));
+        EXPECT_EQ(stuck, c.stuck) << "reports ending at " << c.reportsAt.back() << " s";
+    }
+    // Loaded again, a page is given the whole limit anew.
+    UnresponsivePage page;
+    page.reported(start);
+    page.forget();
+    EXPECT_FALSE(page.reported(start + seconds(10)));
+}
+
+// What the user sees of a loss: one notice naming the window and the cause, then the page again;
+// a second loss at once ends the program with the report, and no second notice.
+TEST(WebProcessRecoveryDeathTest, ASecondLossAtOnceEndsWithTheReportAfterOneNotice) {
+    EXPECT_EXIT(
+        {
+            WebProcessRecovery recovery;
+            recovery.recordLossOrEnd("main", "its page stopped responding");
+            std::fputs("reloaded\n", stderr);
+            recovery.recordLossOrEnd("main", "it crashed");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(101),
+        "^the web content process of window \"main\" was lost \\(its page stopped responding\\); "
+        "the window loads its page again, and a countdown that was running is lost\n"
+        "reloaded\n"
+        "fatal error at .*: the web content process was lost again within 60 s \\(it "
+        "crashed\\); giving up rather than reloading in a loop\n$");
 }
 
 }  // namespace

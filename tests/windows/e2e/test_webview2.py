@@ -21,6 +21,12 @@ OPTIONS = None
 TITLE = "Vornika"
 
 
+def notice(why):
+    """The program's line for a lost page of its one window that it loads again."""
+    return (f'the web content process of window "main" was lost ({why}); the window loads its '
+            f"page again, and a countdown that was running is lost\n")
+
+
 class WebView2Test(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -81,24 +87,21 @@ class WebView2Test(unittest.TestCase):
         self.run_to_the_end("respond-failures")
 
     def test_process_failures_bring_the_screen_back(self):
-        for run, report in [
-                ("renderer-exit", "the web view's page process ended; the interface is loaded "
-                                  "again, and a running countdown was lost"),
-                ("browser-exit", "the web view's browser process ended; the view is made "
-                                 "again, and a running countdown was lost")]:
+        for run, why in [("renderer-exit", "its page process ended"),
+                         ("browser-exit", "its browser process ended")]:
             with self.subTest(run):
                 program = self.run_to_the_end(run)
                 stderr = program.stderr()
                 self.assertEqual(stderr.count("webview2-standin: screen shown\n"), 2, stderr)
-                self.assertEqual(stderr.count(f"warning: {report}\n"), 1, stderr)
+                self.assertEqual(stderr.count(notice(why)), 1, stderr)
 
     def test_a_page_process_that_ends_again_at_once_ends_with_the_report(self):
         program = self.start("renderer-exit-twice")
         self.assertEqual(program.wait(timeout=120), 101, program.stderr())
         self.assertRegex(program.stderr(),
-                         r"fatal error at shell/win32/\S+\.cpp:\d+ in .*: the web content process "
-                         r"was lost again within 60 s \(the web view's page process ended\)")
-        self.assertEqual(program.stderr().count("warning: the web view's page process ended"), 1)
+                         r"fatal error at shell/\S+\.cpp:\d+ in .*: the web content process "
+                         r"was lost again within 60 s \(its page process ended\)")
+        self.assertEqual(program.stderr().count(notice("its page process ended")), 1)
 
     def test_a_browser_that_cannot_be_made_again_ends_with_the_report(self):
         program = self.start("browser-lost")
