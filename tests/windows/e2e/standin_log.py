@@ -1,21 +1,24 @@
 """What the stand-in WebView2 runtime (webview2_standin/) says on the program's standard error:
-a line for each rule broken, the replies to its channel requests, and the count at the end."""
+a line for each reference rule broken ("BROKEN") and for each of the program's own checks failed
+("REJECTED"), the replies to its channel requests, and the counts at the end."""
 
 import re
 
-SUMMARY = re.compile(r"^webview2-standin: (\d+) rules checked, (\d+) broken$", re.M)
-BROKEN = re.compile(r"^webview2-standin: BROKEN .*$", re.M)
+SUMMARY = re.compile(r"^webview2-standin: (\d+) reference rules checked, (\d+) broken; "
+                     r"(\d+) program checks, (\d+) rejected$", re.M)
+FAILED = re.compile(r"^webview2-standin: (?:BROKEN|REJECTED) .*$", re.M)
 REPLY = re.compile(r"^webview2-standin: reply (\S+) (\d+) (.*)$", re.M)
 
 
-def check_rules_held(test, stderr: str) -> None:
-    """Fails `test` unless the run ended with its count, checked rules and broke none."""
+def check_rules_held(test, stderr: str, at_least: int = 10) -> None:
+    """Fails `test` unless the run ended with its counts, checked more than `at_least` reference
+    rules and broke none, and failed none of the program's checks."""
     summary = SUMMARY.findall(stderr)
     test.assertEqual(len(summary), 1, stderr)
-    checked, broken = map(int, summary[0])
-    test.assertEqual(BROKEN.findall(stderr), [], stderr)
-    test.assertEqual(broken, 0, stderr)
-    test.assertGreater(checked, 10, stderr)
+    checked, broken, _, rejected = map(int, summary[0])
+    test.assertEqual(FAILED.findall(stderr), [], stderr)
+    test.assertEqual((broken, rejected), (0, 0), stderr)
+    test.assertGreater(checked, at_least, stderr)
 
 
 def replies(stderr: str) -> dict[str, tuple[int, str]]:

@@ -5,8 +5,14 @@ page that sends the notify request is the scripted one (scripted_web_engine.cpp)
 chooses the toast's text, or, for the installed program, the stand-in WebView2 runtime's
 (webview2_standin/) in place of the shipped loader.
 
+The stand-in says "shown" only when a Start-menu shortcut in the prefix carries the notifier's
+AppUserModelID, as Windows requires of a desktop program; the test reads the shortcuts and hands
+their IDs over. Otherwise it records "not-shown", with the toast it was given. It also counts its
+live objects and records what is left when it is let go.
+
 What this cannot show is what only Windows can: the toast on the screen, Focus Assist holding it
-back, its entry in the Action Center."""
+back, its entry in the Action Center, and whether Windows takes an ID a shortcut implies by its
+target (as the development identity's PowerShell one) rather than carries."""
 
 import json
 import os
@@ -66,8 +72,21 @@ class ToastTest(unittest.TestCase):
         cls.desktop.stop()
 
     def watch_record(self, name):
+        """The stand-in's environment for a run: its record, and the AppUserModelIDs the prefix's
+        Start-menu shortcuts carry now, read with the installer test's .lnk reader."""
         self.record_path = self.desktop.home / f"{name}-toasts.jsonl"
-        return {"VORNIKA_TOAST_RECORD": "Z:" + str(self.record_path)}
+        shortcuts = self.desktop.home / f"{name}-shortcuts.txt"
+        drive = Path(self.desktop.env["WINEPREFIX"]) / "drive_c"
+        lines = []
+        for folder in [*drive.glob("users/*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"),
+                       drive / "ProgramData/Microsoft/Windows/Start Menu/Programs"]:
+            for link in sorted(folder.rglob("*.lnk")):
+                found = read_link(link.read_bytes()).properties.get((APP_USER_MODEL, 5))
+                if found:
+                    lines.append(f"{found}\t{link.relative_to(drive)}\n")
+        shortcuts.write_text("".join(lines))
+        return {"VORNIKA_TOAST_RECORD": "Z:" + str(self.record_path),
+                "VORNIKA_TOAST_SHORTCUTS": "Z:" + str(shortcuts)}
 
     def start(self, folder, build_tree, env=None):
         """The program copied into `folder` (beside a build tree's CMakeCache.txt, or not),
@@ -90,6 +109,22 @@ class ToastTest(unittest.TestCase):
     def events(self, kind):
         return [entry["value"] for entry in self.record() if entry["event"] == kind]
 
+    def close_and_count(self, program):
+        """Closes the program's window and checks that it ended well, that nothing broke the
+        stand-in's rules, and that every object of the stand-in was released once it was let go.
+        The scripted page's dialogs come first: a modal one would hold the window open."""
+        self.desktop.answer_dialog("Timer", program.pid, "Return")
+        self.desktop.answer_dialog("Invalid Timer", program.pid, "Escape")
+        wait_until(lambda: "scripted-page: reply foreign-page " in program.stderr(), 60,
+                   "the scripted page's last reply")
+        window = self.desktop.find_window("Vornika", pid=program.pid, timeout=30)
+        self.desktop.close_window(window)
+        self.assertEqual(program.wait(timeout=30), 0, program.stderr())
+        self.assertEqual(self.events("violation"), [])
+        unloads = self.events("unload")
+        self.assertTrue(unloads, self.record())
+        self.assertEqual(unloads[-1], "0", "objects still alive when the service was let go")
+
     def notify_reply(self, program):
         return wait_until(lambda: next((line for line in program.stderr().splitlines()
                                         if line.startswith("scripted-page: reply notify ")),
@@ -109,16 +144,19 @@ class ToastTest(unittest.TestCase):
         self.assertEqual([child.tag for child in toast], ["visual", "audio"])
 
     def test_a_build_tree_copy_raises_its_toast_under_the_development_identity(self):
+        # The prefix has no PowerShell shortcut: Windows would show it, the stand-in cannot say so.
         program = self.start("build-tree", build_tree=True)
         self.assertEqual(self.notify_reply(program), "scripted-page: reply notify 200 null")
-        shown = wait_until(lambda: self.events("shown"), 60, "the toast shown")
+        given = wait_until(lambda: self.events("not-shown"), 60, "the toast handed over")
         self.assertEqual(self.events("violation"), [])
         self.assertEqual(self.events("notifier"), [POWERSHELL])
         self.assertEqual(self.events("notifier-without-id"), [])
-        self.assertEqual(len(shown), 1)
-        self.assert_toast(shown[0], TITLE, BODY)
+        self.assertEqual(self.events("no-shortcut"), [POWERSHELL])
+        self.assertEqual(len(given), 1)
+        self.assert_toast(given[0], TITLE, BODY)
+        self.close_and_count(program)
 
-    def test_a_copy_elsewhere_escapes_markup_and_answers_while_show_takes_5_s(self):
+    def test_a_copy_elsewhere_escapes_markup_and_is_not_shown_without_a_shortcut(self):
         # <, &, quotes, a carriage return (the one C0 character besides tab and line feed that
         # a request may hold) and U+FFFF, which XML cannot carry and which is dropped.
         title = "<b>\"Tom\" & 'Jerry'</b>"
@@ -130,12 +168,16 @@ class ToastTest(unittest.TestCase):
         answered = time.monotonic()
         # Answered at once: Show was still holding the toast when the reply came.
         wait_until(lambda: self.events("show-waits"), 60, "Show to be called")
-        self.assertEqual(self.events("shown"), [], "the reply waited for Show")
-        shown = wait_until(lambda: self.events("shown"), 60, "the toast shown")
+        self.assertEqual(self.events("not-shown"), [], "the reply waited for Show")
+        given = wait_until(lambda: self.events("not-shown"), 60, "the toast handed over")
         self.assertGreater(time.monotonic() - answered, 1)
         self.assertEqual(self.events("violation"), [])
         self.assertEqual(self.events("notifier"), [APP_ID])
-        self.assert_toast(shown[0], title, body.replace("\uffff", ""))
+        # No shortcut in this prefix carries the ID: nothing would come on screen.
+        self.assertEqual(self.events("shown"), [])
+        self.assertEqual(self.events("no-shortcut"), [APP_ID])
+        self.assert_toast(given[0], title, body.replace("\uffff", ""))
+        self.close_and_count(program)
 
     def test_the_installed_program_raises_its_toast_under_its_own_identity(self):
         # Installed as a user would, but with no WebView2 runtime to find: the stand-in's loader
@@ -158,13 +200,16 @@ class ToastTest(unittest.TestCase):
         self.desktop.answer_dialog("Invalid Timer", program.pid, "Escape")
         wait_until(lambda: "webview2-standin: session done\n" in program.stderr(), 60,
                    "the stand-in's session")
+        # The installer's shortcut carries the ID: the one case here a user would see the toast.
         shown = wait_until(lambda: self.events("shown"), 60, "the toast shown")
+        self.assertEqual(self.events("not-shown"), [])
         self.desktop.close_window(window)
         self.assertEqual(program.wait(timeout=30), 0, program.stderr())
         check_rules_held(self, program.stderr())
         self.assertEqual(self.events("violation"), [])
         self.assertEqual(self.events("notifier"), [APP_ID])
         self.assert_toast(shown[0], TITLE, BODY)
+        self.assertEqual(self.events("unload")[-1:], ["0"], self.record())
 
 
 if __name__ == "__main__":

@@ -1,10 +1,11 @@
 """The real vornika.exe under Wine with a stand-in WebView2 runtime beside it: a loader DLL of the
 test's own (webview2_standin/) that plays the browser against the program's WebView2 code and
-checks it against the rules of WebView2's reference. Each test is one run of the stand-in, named
-by STANDIN_RUN; the stand-in prints "webview2-standin: BROKEN <rule>: ..." for each rule broken,
-"webview2-standin: <run> done" when its steps are over, and "N rules checked, M broken" as the
-process ends. A run passes when the steps are done, the program ends as it should, and no rule
-was broken."""
+checks it against the rules of WebView2's reference and against the program's own acceptance
+checks. Each test is one run of the stand-in, named by STANDIN_RUN; the stand-in prints
+"webview2-standin: BROKEN <rule>: ..." for each reference rule broken, "webview2-standin:
+REJECTED <check>: ..." for each program check failed, "webview2-standin: <run> done" when its
+steps are over, and both counts as the process ends. A run passes when the steps are done, the
+program ends as it should, and nothing was broken or rejected."""
 
 import sys
 import unittest
@@ -50,8 +51,8 @@ class WebView2Test(unittest.TestCase):
         wait_until(lambda: f"webview2-standin: {line}\n" in program.stderr(), timeout,
                    f"the stand-in's line {line!r}")
 
-    def assert_rules_held(self, program):
-        check_rules_held(self, program.stderr())
+    def assert_rules_held(self, program, at_least=10):
+        check_rules_held(self, program.stderr(), at_least)
 
     def run_to_the_end(self, run, during=None):
         """Starts the run, waits for its steps, closes the window and checks the rules."""
@@ -95,13 +96,35 @@ class WebView2Test(unittest.TestCase):
                 self.assertEqual(stderr.count("webview2-standin: screen shown\n"), 2, stderr)
                 self.assertEqual(stderr.count(notice(why)), 1, stderr)
 
-    def test_a_page_process_that_ends_again_at_once_ends_with_the_report(self):
-        program = self.start("renderer-exit-twice")
-        self.assertEqual(program.wait(timeout=120), 101, program.stderr())
-        self.assertRegex(program.stderr(),
-                         r"fatal error at shell/\S+\.cpp:\d+ in .*: the web content process "
-                         r"was lost again within 60 s \(its page process ended\)")
-        self.assertEqual(program.stderr().count(notice("its page process ended")), 1)
+    def test_a_page_that_stops_responding_is_loaded_again(self):
+        program = self.run_to_the_end("renderer-unresponsive")
+        stderr = program.stderr()
+        self.assertIn("webview2-standin: the renderer is unresponsive\n", stderr)
+        self.assertEqual(stderr.count("webview2-standin: screen shown\n"), 2, stderr)
+        self.assertEqual(stderr.count(notice("its page did not respond for 10 s")), 1, stderr)
+
+    def test_a_window_closed_before_its_view_is_made_ends_as_a_close(self):
+        program = self.start("close-early")
+        window = self.desktop.find_window(TITLE, pid=program.pid, timeout=90)
+        self.desktop.close_window(window)
+        self.assertEqual(program.wait(timeout=30), 0, program.stderr())
+        self.assertIn("webview2-standin: the parent window goes before its view is made: "
+                      "E_ABORT\n", program.stderr())
+        self.assertNotIn("screen shown", program.stderr())
+        self.assert_rules_held(program, at_least=3)
+
+    def test_a_process_that_ends_again_at_once_ends_with_the_report(self):
+        for run, why in [("renderer-exit-twice", "its page process ended"),
+                         ("browser-exit-twice", "its browser process ended")]:
+            with self.subTest(run):
+                program = self.start(run)
+                self.assertEqual(program.wait(timeout=120), 101, program.stderr())
+                stderr = program.stderr()
+                self.assertRegex(stderr, r"fatal error at shell/\S+\.cpp:\d+ in .*: the web "
+                                         r"content process was lost again within 60 s "
+                                         rf"\({why}\)")
+                self.assertEqual(stderr.count(notice(why)), 1, stderr)
+                self.assert_rules_held(program)
 
     def test_a_browser_that_cannot_be_made_again_ends_with_the_report(self):
         program = self.start("browser-lost")

@@ -3,6 +3,20 @@
 // a line, what it was asked to the file named by VORNIKA_TOAST_RECORD, and holds Show for
 // VORNIKA_TOAST_SHOW_DELAY_MS milliseconds when that is set.
 //
+// Show records "shown" only when a Start-menu shortcut carries the notifier's AppUserModelID, and
+// "not-shown" otherwise: "A shortcut to your app, with a System.AppUserModel.ID, must be
+// installed to the Start screen."
+// https://learn.microsoft.com/windows/win32/shell/quickstart-sending-desktop-toast
+// The test reads the prefix's Start-menu shortcuts (tests/windows/installer/shell_link_reader.py)
+// and names the IDs they carry, one "<id>\t<shortcut>" a line, in the file VORNIKA_TOAST_SHORTCUTS
+// names. That reader is written from the documented format; Wine's own shell link object is not
+// trusted to read a shortcut's property store.
+//
+// Every pointer handed in is checked to be the interface its parameter names (QueryInterface for
+// that IID gives the same pointer) and one of this service's live objects (by COM identity, the
+// IUnknown QueryInterface gives). Live objects are counted: a use after the last Release is a
+// violation, and the count left is recorded at DllCanUnloadNow and when the DLL is let go.
+//
 // Written from the platform's reference, not from the program's declarations, so that a wrong
 // slot or IID in one cannot hide the same mistake in the other:
 // - DllGetActivationFactory and IActivationFactory:
@@ -29,8 +43,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -56,9 +72,6 @@ constexpr IID kIidActivationFactory = {
 // https://learn.microsoft.com/previous-versions/windows/desktop/ms757837(v=vs.85)
 constexpr CLSID kClsidDomDocument30 = {
     0xf5078f32, 0xc551, 0x11d3, {0x89, 0xb9, 0x00, 0x00, 0xf8, 0x1f, 0xe2, 0x21}};
-// This stand-in's own: tells its objects from anything else passed in.
-constexpr IID kIidStandIn = {
-    0x3f0b6c52, 0x8e1d, 0x4a77, {0x90, 0x2e, 0x5c, 0x41, 0xd7, 0x0a, 0x66, 0xb3}};
 
 // -- the record -------------------------------------------------------------------------------
 
@@ -156,19 +169,67 @@ bool wellFormed(HSTRING xml) {
     return SUCCEEDED(result) && loaded == VARIANT_TRUE;
 }
 
+// The AppUserModelIDs the Start menu's shortcuts carry, as the test found them.
+bool shortcutCarries(const std::string& id) {
+    const char* path = std::getenv("VORNIKA_TOAST_SHORTCUTS");
+    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) return false;
+    bool found = false;
+    char line[4096];
+    while (!found && std::fgets(line, sizeof(line), file)) {
+        const std::string text(line);
+        found = text.substr(0, text.find_first_of("\t\r\n")) == id;
+    }
+    std::fclose(file);
+    return found;
+}
+
 // -- objects ----------------------------------------------------------------------------------
 
-// What every object of this stand-in is, so that it tells its own objects from anything else
-// passed in: QueryInterface for kIidStandIn gives this base, without a reference.
+// What every object of this stand-in is.
 struct StandIn {
     virtual ~StandIn() = default;
 };
 
+// The live objects, by their COM identity.
+std::mutex liveMutex;
+std::map<IUnknown*, StandIn*>& liveObjects() {
+    static auto* objects = new std::map<IUnknown*, StandIn*>;  // outlives the DLL's detach
+    return *objects;
+}
+
+std::size_t liveCount() {
+    std::lock_guard lock(liveMutex);
+    return liveObjects().size();
+}
+
+// The object behind `given` when it is the `what` interface (`iid`) of one of this service's
+// live objects, or null after recording why not.
 template <class T>
-T* ours(IUnknown* unknown) {
-    void* found = nullptr;
-    if (!unknown || FAILED(unknown->QueryInterface(kIidStandIn, &found)) || !found) return nullptr;
-    return dynamic_cast<T*>(static_cast<StandIn*>(found));
+T* ours(IUnknown* given, REFIID iid, const char* what, const char* where) {
+    const std::string place = std::string(where) + ": ";
+    if (!given) return violation(place + "no " + what), nullptr;
+    void* asked = nullptr;
+    if (FAILED(given->QueryInterface(iid, &asked)) || !asked) {
+        return violation(place + "not a " + what), nullptr;
+    }
+    static_cast<IUnknown*>(asked)->Release();
+    if (asked != given) return violation(place + "a pointer other than its " + what), nullptr;
+    IUnknown* identity = nullptr;
+    if (FAILED(given->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)))) {
+        return violation(place + "no identity"), nullptr;
+    }
+    identity->Release();
+    StandIn* object = nullptr;
+    {
+        std::lock_guard lock(liveMutex);
+        const auto found = liveObjects().find(identity);
+        if (found != liveObjects().end()) object = found->second;
+    }
+    if (!object) return violation(place + "not a live object of this service"), nullptr;
+    T* typed = dynamic_cast<T*>(object);
+    if (!typed) violation(place + "not a " + what + " of this service");
+    return typed;
 }
 
 #define UNEXPECTED(name) \
@@ -240,22 +301,37 @@ struct IToastNotificationManagerStaticsAbi : IInspectable {
 };
 
 // IUnknown and IInspectable for an object with one or two interfaces besides.
+// An object is never freed: after its last Release it stays, dead, so that a use after that
+// (an over-release) is seen rather than crashing somewhere else.
 template <class Main>
 class Object : public StandIn, public Main {
 public:
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    Object() {
+        std::lock_guard lock(liveMutex);
+        liveObjects()[identity()] = this;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        if (dead_) violation(std::string("AddRef after the last Release: ") + name());
+        return ++references_;
+    }
     ULONG STDMETHODCALLTYPE Release() override {
+        if (dead_) {
+            violation(std::string("Release after the last Release: ") + name());
+            return 0;
+        }
         const ULONG left = --references_;
-        if (left == 0) delete this;
+        if (left == 0) {
+            dead_ = true;
+            std::lock_guard lock(liveMutex);
+            liveObjects().erase(identity());
+        }
         return left;
     }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (!object) return E_POINTER;
         *object = nullptr;
-        if (IsEqualIID(iid, kIidStandIn)) {
-            *object = static_cast<StandIn*>(this);
-            return S_OK;
-        }
+        if (dead_)
+            return violation(std::string("QueryInterface after the last Release: ") + name());
         if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIidInspectable) ||
             IsEqualIID(iid, mainIid())) {
             *object = static_cast<Main*>(this);
@@ -290,7 +366,10 @@ protected:
     virtual const wchar_t* className() const = 0;
 
 private:
+    IUnknown* identity() { return static_cast<Main*>(this); }
+    std::string name() const { return utf8(className(), static_cast<UINT32>(wcslen(className()))); }
     std::atomic<ULONG> references_{1};
+    std::atomic<bool> dead_{false};
 };
 
 // An object with a second interface besides its main one: the second one's IUnknown and
@@ -354,18 +433,27 @@ private:
 
 class ToastNotifier final : public Object<IToastNotifierAbi> {
 public:
+    explicit ToastNotifier(std::string id) : id_(std::move(id)) {}
     HRESULT STDMETHODCALLTYPE Show(IToastNotificationAbi* notification) override {
-        const auto* toast = ours<ToastNotification>(notification);
-        if (!toast) return violation("Show: not a ToastNotification");
+        const auto* toast = ours<ToastNotification>(notification, kIidToastNotification,
+                                                    "ToastNotification", "Show");
+        if (!toast) return E_INVALIDARG;
         if (const char* delay = std::getenv("VORNIKA_TOAST_SHOW_DELAY_MS")) {
             record("show-waits", delay);
             Sleep(static_cast<DWORD>(std::strtoul(delay, nullptr, 10)));
         }
-        record("shown", toast->xml());
+        // The system takes the toast either way; without the shortcut nothing comes on screen.
+        if (shortcutCarries(id_)) {
+            record("shown", toast->xml());
+        } else {
+            record("no-shortcut", id_);
+            record("not-shown", toast->xml());
+        }
         return S_OK;
     }
 
 private:
+    std::string id_;
     const IID& mainIid() const override { return kIidToastNotifier; }
     const wchar_t* className() const override { return L"Windows.UI.Notifications.ToastNotifier"; }
 };
@@ -399,8 +487,9 @@ public:
                                                       IToastNotificationAbi** value) override {
         if (!value) return E_POINTER;
         *value = nullptr;
-        const auto* document = ours<XmlDocument>(content);
-        if (!document) return violation("CreateToastNotification: not an XmlDocument");
+        const auto* document =
+            ours<XmlDocument>(content, kIidXmlDocument, "XmlDocument", "CreateToastNotification");
+        if (!document) return E_INVALIDARG;
         if (!document->loaded()) return violation("CreateToastNotification: nothing loaded");
         *value = new ToastNotification(document->xml());
         return S_OK;
@@ -434,7 +523,7 @@ public:
         std::string id;
         if (!readString(applicationId, "CreateToastNotifierWithId", id)) return E_INVALIDARG;
         record("notifier", id);
-        *result = new ToastNotifier;
+        *result = new ToastNotifier(id);
         return S_OK;
     }
 
@@ -470,4 +559,14 @@ extern "C" __declspec(dllexport) HRESULT WINAPI
     return S_OK;
 }
 
-extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() { return S_FALSE; }
+extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() {
+    const std::size_t live = liveCount();
+    record("can-unload", std::to_string(live));
+    return live == 0 ? S_OK : S_FALSE;
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    // Let go by COM or by the process's end: what is still alive was never released.
+    if (reason == DLL_PROCESS_DETACH) record("unload", std::to_string(liveCount()));
+    return TRUE;
+}

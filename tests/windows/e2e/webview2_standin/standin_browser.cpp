@@ -1,7 +1,10 @@
 #include "webview2_standin/standin_browser.hpp"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "webview2_standin/standin_loop.hpp"
 #include "webview2_standin/standin_requests.hpp"
@@ -15,17 +18,9 @@ std::shared_ptr<ViewState> current;
 std::function<void(const std::string&)> navigateListener;
 int environments = 0;
 bool failEnvironment = false;
+bool holdingControllers = false;
 int failingResponses = 0;
 INT64 nextToken = 1;
-
-// "*" stands for any run of characters, as in AddWebResourceRequestedFilter's filters.
-bool wildcardMatch(const wchar_t* pattern, const wchar_t* text) {
-    if (*pattern == L'\0') return *text == L'\0';
-    if (*pattern == L'*') {
-        return wildcardMatch(pattern + 1, text) || (*text && wildcardMatch(pattern, text + 1));
-    }
-    return *text && *pattern == *text && wildcardMatch(pattern + 1, text + 1);
-}
 
 template <class Handler>
 HRESULT keep(Ref<Handler>& slot, Handler* handler, EventRegistrationToken* token) {
@@ -36,20 +31,63 @@ HRESULT keep(Ref<Handler>& slot, Handler* handler, EventRegistrationToken* token
     return S_OK;
 }
 
+// Every switch defaults to TRUE, as each property's page says ("The default value is TRUE"),
+// e.g.
+// https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2settings#get_aredevtoolsenabled
+std::map<std::string, bool> defaultSettings() {
+    std::map<std::string, bool> settings;
+    for (const char* name :
+         {"IsScriptEnabled", "IsWebMessageEnabled", "AreDefaultScriptDialogsEnabled",
+          "IsStatusBarEnabled", "AreDevToolsEnabled", "AreDefaultContextMenusEnabled",
+          "IsZoomControlEnabled", "IsBuiltInErrorPageEnabled", "AreBrowserAcceleratorKeysEnabled",
+          "IsPinchZoomEnabled", "AllowExternalDrop"}) {
+        settings[name] = true;
+    }
+    return settings;
+}
+
+// Records each switch the program sets on its view.
 class Settings final : public Unknown<ICoreWebView2Settings5Stub> {
 public:
-    HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL) override { return S_OK; }
+    explicit Settings(std::shared_ptr<ViewState> state) : state_(std::move(state)) {}
+    HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL on) override {
+        return set("IsScriptEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL on) override {
+        return set("IsWebMessageEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL on) override {
+        return set("AreDefaultScriptDialogsEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL on) override {
+        return set("IsStatusBarEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL on) override {
+        return set("AreDevToolsEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL on) override {
+        return set("AreDefaultContextMenusEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL on) override {
+        return set("IsZoomControlEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL on) override {
+        return set("IsBuiltInErrorPageEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL on) override {
+        return set("AreBrowserAcceleratorKeysEnabled", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL on) override {
+        return set("IsPinchZoomEnabled", on);
+    }
 
 private:
+    HRESULT set(const char* name, BOOL on) {
+        checkThread(name);
+        state_->settings[name] = on != FALSE;
+        return S_OK;
+    }
+    std::shared_ptr<ViewState> state_;
     bool answers(REFIID iid) const override {
         return among(iid, {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2,
                            &IID_ICoreWebView2Settings3, &IID_ICoreWebView2Settings4,
@@ -64,7 +102,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
         checkThread("ICoreWebView2::get_Settings");
         if (!settings) return E_POINTER;
-        *settings = new Settings;
+        *settings = new Settings(state_);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
@@ -75,18 +113,13 @@ public:
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
         checkThread("ICoreWebView2::Navigate");
         if (!uri) return E_POINTER;
-        // "This is applied asynchronously and you must wait for the completion handler to run
-        // before you can be sure that the script is ready to execute on future navigations."
+        // "This method runs asynchronously, and you must wait for the completion handler to
+        // finish before the injected script is ready to run."
         // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2#addscripttoexecuteondocumentcreated
         rule(state_->scriptsAdded > 0 && state_->scriptsReady == state_->scriptsAdded,
              "Navigate waits for AddScriptToExecuteOnDocumentCreated to complete",
              std::to_string(state_->scriptsReady) + " of " + std::to_string(state_->scriptsAdded) +
                  " scripts ready");
-        // "Adds a URI and resource context filter for the WebResourceRequested event."
-        // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2#addwebresourcerequestedfilter
-        bool covered = false;
-        for (const auto& filter : state_->filters) covered |= wildcardMatch(filter.c_str(), uri);
-        rule(covered, "the request filter covers the first address before Navigate", narrow(uri));
         state_->navigated = narrow(uri);
         ++state_->navigations;
         later([address = state_->navigated] {
@@ -122,11 +155,13 @@ public:
         ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* token) override {
         return keep(state_->onRequest, h, token);
     }
+    // "Specifying a `nullptr` for the uri is equivalent to an empty string which matches no
+    // URIs."
+    // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2#addwebresourcerequestedfilter
     HRESULT STDMETHODCALLTYPE
-    AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
+    AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
         checkThread("ICoreWebView2::AddWebResourceRequestedFilter");
-        if (!uri) return E_POINTER;
-        state_->filters.emplace_back(uri);
+        state_->filters.push_back({uri ? std::optional<std::wstring>(uri) : std::nullopt, context});
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
@@ -141,7 +176,10 @@ public:
         later(
             [state = state_, done, id] {
                 ++state->scriptsReady;
-                if (done) done->Invoke(S_OK, std::to_wstring(id).c_str());
+                if (done) {
+                    deliver("AddScriptToExecuteOnDocumentCreated's completion",
+                            [&] { done->Invoke(S_OK, std::to_wstring(id).c_str()); });
+                }
             },
             4);
         return S_OK;
@@ -189,7 +227,8 @@ public:
     // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2controller#close
     HRESULT STDMETHODCALLTYPE Close() override {
         checkThread("ICoreWebView2Controller::Close");
-        rule(!state_->closed || state_->browserGone, "the controller is closed at most once");
+        // The program's own tidiness: the reference does not forbid a second Close.
+        accept(!state_->closed || state_->browserGone, "the controller is closed at most once");
         state_->closed = true;
         return S_OK;
     }
@@ -199,8 +238,10 @@ public:
         state_->view->AddRef();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL) override {
-        return usable("put_AllowExternalDrop") ? S_OK : E_UNEXPECTED;
+    HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL on) override {
+        if (!usable("put_AllowExternalDrop")) return E_UNEXPECTED;
+        state_->settings["AllowExternalDrop"] = on != FALSE;
+        return S_OK;
     }
 
 private:
@@ -217,28 +258,82 @@ private:
     std::shared_ptr<ViewState> state_;
 };
 
+// A controller on its way, completed once: by the browser, or by its parent window's end.
+struct PendingController {
+    HWND parent = nullptr;
+    Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done;
+    bool settled = false;
+};
+
+struct WatchedParent {
+    WNDPROC previous = nullptr;
+    std::vector<std::shared_ptr<PendingController>> pending;
+};
+std::map<HWND, WatchedParent> watchedParents;
+
+void completeController(const std::shared_ptr<PendingController>& pending) {
+    if (std::exchange(pending->settled, true)) return;
+    auto state = std::make_shared<ViewState>();
+    state->parent = pending->parent;
+    state->settings = defaultSettings();
+    state->view = Ref<ICoreWebView2>::adopt(new WebView(state));
+    current = state;
+    auto controller = make<Controller>(state);
+    deliver("the controller's completion", [&] { pending->done->Invoke(S_OK, controller.get()); });
+}
+
+// "The creation will fail with `E_ABORT` if `parentWindow` is destroyed before the creation is
+// finished. If this is caused by a call to `DestroyWindow`, the creation completed handler will
+// be invoked before `DestroyWindow` returns"
+// https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2environment#createcorewebview2controller
+LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto found = watchedParents.find(window);
+    if (found == watchedParents.end()) return DefWindowProcW(window, message, wParam, lParam);
+    const WNDPROC previous = found->second.previous;
+    if (message == WM_DESTROY) {
+        for (const auto& pending : std::exchange(found->second.pending, {})) {
+            if (std::exchange(pending->settled, true)) continue;
+            log("the parent window goes before its view is made: E_ABORT");
+            deliver("the controller's completion",
+                    [&] { pending->done->Invoke(E_ABORT, nullptr); });
+        }
+    } else if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        watchedParents.erase(window);
+    }
+    return CallWindowProcW(previous, window, message, wParam, lParam);
+}
+
+void watchParent(const std::shared_ptr<PendingController>& pending) {
+    if (!IsWindow(pending->parent)) return;
+    auto& watched = watchedParents[pending->parent];
+    if (!watched.previous) {
+        watched.previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            pending->parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&parentProc)));
+    }
+    std::erase_if(watched.pending, [](const auto& known) { return known->settled; });
+    watched.pending.push_back(pending);
+}
+
 class Environment final : public Unknown<ICoreWebView2EnvironmentStub> {
 public:
-    // "CreateCoreWebView2Controller: Asynchronously create a new WebView. parentWindow is the HWND
-    // in which the WebView should be displayed."
+    // "Asynchronously create a new WebView. `parentWindow` is the `HWND` in which the WebView
+    // should be displayed and from which receive input."
     // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2environment
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
         checkThread("ICoreWebView2Environment::CreateCoreWebView2Controller");
         if (!handler) return E_POINTER;
         rule(IsWindow(parent) != FALSE, "the view's parent is a window");
-        auto done = Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
-        later([parent, done] {
-            auto state = std::make_shared<ViewState>();
-            state->parent = parent;
-            state->view = Ref<ICoreWebView2>::adopt(new WebView(state));
-            current = state;
-            auto controller = make<Controller>(state);
-            done->Invoke(S_OK, controller.get());
-        });
+        auto pending = std::make_shared<PendingController>();
+        pending->parent = parent;
+        pending->done =
+            Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+        watchParent(pending);
+        if (!holdingControllers) later([pending] { completeController(pending); });
         return S_OK;
     }
-    // "CreateWebResourceResponse: Create a new web resource response object."
+    // "Create a new web resource response object."
     // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2environment#createwebresourceresponse
     HRESULT STDMETHODCALLTYPE
     CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
@@ -273,6 +368,7 @@ void setNavigateListener(std::function<void(const std::string&)> listener) {
 }
 int environmentsMade() { return environments; }
 void failNextEnvironment() { failEnvironment = true; }
+void holdControllers() { holdingControllers = true; }
 void failResponses(int count) { failingResponses = count; }
 
 Ref<ICoreWebView2Environment> makeEnvironment() {

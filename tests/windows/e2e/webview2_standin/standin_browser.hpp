@@ -5,10 +5,12 @@
 #include <WebView2.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "webview2_standin/standin_com.hpp"
+#include "webview2_standin/standin_filters.hpp"
 
 namespace standin {
 
@@ -19,7 +21,11 @@ struct ViewState {
     Ref<ICoreWebView2NavigationStartingEventHandler> onFrameNavigation;
     Ref<ICoreWebView2NewWindowRequestedEventHandler> onNewWindow;
     Ref<ICoreWebView2ProcessFailedEventHandler> onProcessFailed;
-    std::vector<std::wstring> filters;
+    std::vector<RequestFilter> filters;
+    // Each switch of the view's settings and the controller's, by name, as the program left it;
+    // those it never set keep the reference's defaults.
+    std::map<std::string, bool> settings;
+    bool settingsChecked = false;
     int scriptsAdded = 0;
     int scriptsReady = 0;
     std::string navigated;  // the last address given to Navigate
@@ -39,6 +45,9 @@ ViewState* currentView();
 ICoreWebView2* currentWebView();
 // Called when the program asks for a document: the stand-in's script takes it from there.
 void setNavigateListener(std::function<void(const std::string& address)> listener);
+
+// Controller creation completes only when the parent window goes (with E_ABORT).
+void holdControllers();
 
 // How many environments the program asked for; the next one fails when `failNext` is set.
 int environmentsMade();

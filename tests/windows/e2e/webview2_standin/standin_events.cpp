@@ -1,6 +1,7 @@
 #include "webview2_standin/standin_events.hpp"
 
 #include "webview2_standin/standin_com.hpp"
+#include "webview2_standin/standin_loop.hpp"
 #include "webview2_standin/standin_rules.hpp"
 #include "webview2_standin/webview2_stubs.hpp"
 
@@ -50,7 +51,7 @@ public:
     }
     // A new window the program would give here opens; the program must never give one.
     HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* window) override {
-        rule(window == nullptr, "no new window opens", uri_);
+        accept(window == nullptr, "no new window opens", uri_);
         return S_OK;
     }
     bool handled() const { return handled_ != FALSE; }
@@ -83,21 +84,21 @@ private:
 bool raiseNavigation(ICoreWebView2NavigationStartingEventHandler* handler, ICoreWebView2* view,
                      const std::string& uri) {
     auto args = make<NavigationArgs>(uri);
-    handler->Invoke(view, args.get());
+    deliver("NavigationStarting", [&] { handler->Invoke(view, args.get()); });
     return args->cancelled();
 }
 
 bool raiseNewWindow(ICoreWebView2NewWindowRequestedEventHandler* handler, ICoreWebView2* view,
                     const std::string& uri) {
     auto args = make<NewWindowArgs>(uri);
-    handler->Invoke(view, args.get());
+    deliver("NewWindowRequested", [&] { handler->Invoke(view, args.get()); });
     return args->handled();
 }
 
 void raiseProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, ICoreWebView2* view,
                         COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     auto args = make<ProcessFailedArgs>(kind);
-    handler->Invoke(view, args.get());
+    deliver("ProcessFailed", [&] { handler->Invoke(view, args.get()); });
 }
 
 }  // namespace standin

@@ -2,6 +2,7 @@
 // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/webview2-idl#createcorewebview2environmentwithoptions
 
 #include <WebView2.h>
+#include <objbase.h>
 #include <shlobj.h>
 
 #include <cwctype>
@@ -30,6 +31,7 @@ std::wstring getText(HRESULT (STDMETHODCALLTYPE ICoreWebView2EnvironmentOptions:
     return value;
 }
 
+// The program's own choices for its environment: acceptance checks, not the reference's rules.
 void checkOptions(PCWSTR userDataFolder, ICoreWebView2EnvironmentOptions* options) {
     wchar_t* local = nullptr;
     std::wstring expected;
@@ -37,26 +39,46 @@ void checkOptions(PCWSTR userDataFolder, ICoreWebView2EnvironmentOptions* option
         expected = std::wstring(local) + L"\\com.vornika.app";
     }
     CoTaskMemFree(local);
-    // "userDataFolder: ... the path of the user data folder"; the program keeps its browsing
-    // data per user, in its own folder.
-    rule(userDataFolder && lower(userDataFolder) == lower(expected),
-         "the user-data folder is %LOCALAPPDATA%\\com.vornika.app",
-         userDataFolder ? narrow(userDataFolder) : std::string("none"));
-    rule(options != nullptr, "the environment is made with options");
+    // The program keeps its browsing data per user, in a folder named for it.
+    accept(userDataFolder && lower(userDataFolder) == lower(expected),
+           "the user-data folder is %LOCALAPPDATA%\\com.vornika.app",
+           userDataFolder ? narrow(userDataFolder) : std::string("none"));
+    accept(options != nullptr, "the environment is made with options");
     if (!options) return;
-    // "AdditionalBrowserArguments: Changes the behavior of the WebView."
-    // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2environmentoptions
+    // A hidden window's countdown keeps its pace: the program asks for that argument.
     const std::wstring arguments =
         getText(&ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments, options);
-    rule(arguments.find(L"--disable-background-timer-throttling") != std::wstring::npos,
-         "the options carry the hidden-timing browser argument", narrow(arguments.c_str()));
-    // "TargetCompatibleBrowserVersion: ... the version of the WebView2 Runtime binaries required
-    // to be compatible with the calling application"; the SDK names it for its own headers.
+    accept(arguments.find(L"--disable-background-timer-throttling") != std::wstring::npos,
+           "the options carry the hidden-timing browser argument", narrow(arguments.c_str()));
+    // The program asks for the runtime its SDK was made for.
     const std::wstring target =
         getText(&ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion, options);
-    rule(target == STANDIN_SDK_TARGET_VERSION,
-         "the target browser version is the one of the SDK the program was built with",
-         narrow(target.c_str()));
+    accept(target == STANDIN_SDK_TARGET_VERSION,
+           "the target browser version is the one of the SDK the program was built with",
+           narrow(target.c_str()));
+}
+
+// "The app is expected to run `CoInitializeEx` before running
+// `CreateCoreWebView2EnvironmentWithOptions`. ... If `CoInitializeEx` did not run or previously
+// ran with `COINIT_MULTITHREADED`, `CreateCoreWebView2EnvironmentWithOptions` fails with one of
+// the following errors. CO_E_NOTINITIALIZED - if CoInitializeEx was not called RPC_E_CHANGED_MODE
+// - if CoInitializeEx was previously called with COINIT_MULTITHREADED"
+// https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/webview2-idl#createcorewebview2environmentwithoptions
+// The error the real runtime gives for the calling thread's apartment, or S_OK.
+HRESULT apartmentError() {
+    APTTYPE type{};
+    APTTYPEQUALIFIER qualifier{};
+    const HRESULT found = CoGetApartmentType(&type, &qualifier);
+    HRESULT error = S_OK;
+    if (found == CO_E_NOTINITIALIZED ||
+        (SUCCEEDED(found) && qualifier == APTTYPEQUALIFIER_IMPLICIT_MTA)) {
+        error = CO_E_NOTINITIALIZED;
+    } else if (FAILED(found) || type == APTTYPE_MTA) {
+        error = RPC_E_CHANGED_MODE;
+    }
+    rule(error == S_OK, "the environment is made on a thread of a single-threaded apartment",
+         error == CO_E_NOTINITIALIZED ? "COM not initialised" : "not a single-threaded apartment");
+    return error;
 }
 
 }  // namespace
@@ -67,16 +89,19 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
     setBrowserThread();
     startLoop();
     checkThread("CreateCoreWebView2EnvironmentWithOptions");
+    if (const HRESULT error = apartmentError(); FAILED(error)) return error;
     if (!handler) return E_POINTER;
     checkOptions(userDataFolder, options);
     startScript();
     auto done = Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
-    // "environmentCreatedHandler: ... invoked with the result once created", later.
+    // "`environmentCreatedHandler` is the handler result to the async operation": it runs later.
     later([done] {
         auto environment = makeEnvironment();
         if (!environment) log("the environment fails, as told");
-        done->Invoke(environment ? S_OK : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
-                     environment.get());
+        deliver("the environment's completion", [&] {
+            done->Invoke(environment ? S_OK : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+                         environment.get());
+        });
     });
     return S_OK;
 }

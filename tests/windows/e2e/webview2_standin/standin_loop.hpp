@@ -11,5 +11,9 @@ void startLoop();
 void later(std::function<void()> work, int turns = 1);
 // Runs `work` once `milliseconds` have passed, in the loop.
 void after(unsigned milliseconds, std::function<void()> work);
+// Calls one of the program's handlers through `invoke`. The browser's own work waits while a
+// handler runs, as WebView2's callbacks run one at a time; a message loop the handler runs
+// inside breaks the reference's rule on reentrancy.
+void deliver(const char* what, const std::function<void()>& invoke);
 
 }  // namespace standin

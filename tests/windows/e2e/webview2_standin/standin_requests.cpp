@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "webview2_standin/standin_loop.hpp"
 #include "webview2_standin/standin_rules.hpp"
 #include "webview2_standin/webview2_stubs.hpp"
 
@@ -103,7 +104,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override {
         return copyOut(widen(request_.method), method);
     }
-    // "get_Content: The HTTP request message body as stream. POST data should be here."
+    // "The HTTP request message body as stream. POST data should be here."
     // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2webresourcerequest
     HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
         if (!content) return E_POINTER;
@@ -197,12 +198,12 @@ struct Exchange {
         if (settled) return;
         settled = true;
         Response* answer = response ? Response::find(response.get()) : nullptr;
-        // "If this object is set, the web resource request is completed with the specified
-        // response." Without one the request goes on to the network, and Chromium resolves
-        // every *.localhost name to this machine.
-        // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2webresourcerequestedeventargs
-        rule(answer != nullptr, "a settled request has a response (else it went to the network)",
-             std::string(how) + " for " + uri);
+        // Without a response the request goes on to the network (paraphrase of put_Response:
+        // the request is completed with the response that is set), and the browser resolves
+        // every *.localhost name to this machine. The program promises none goes out.
+        // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2webresourcerequestedeventargs#put_response
+        accept(answer != nullptr, "no request of the interface goes to the network",
+               std::string(how) + " for " + uri);
         auto done = std::move(ready);
         if (answer) {
             done(answer->read());
@@ -282,14 +283,22 @@ private:
 }  // namespace
 
 void sendRequest(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEventHandler* handler,
-                 PageRequest request, AnswerReady ready) {
+                 const std::vector<RequestFilter>& filters, PageRequest request,
+                 AnswerReady ready) {
+    if (!filtersMatch(filters, request.uri, request.context)) {
+        log("went to the network: " + request.uri);
+        accept(false, "no request of the interface goes to the network",
+               "no filter matches " + request.uri);
+        return ready(std::nullopt);
+    }
+    request.uri = normaliseAddress(request.uri);
     auto exchange = std::make_shared<Exchange>();
     exchange->uri = request.uri;
     exchange->ready = std::move(ready);
     auto args = make<RequestedArgs>(std::move(request), exchange);
-    handler->Invoke(view, args.get());
-    // "GetDeferral: ... put the event into a deferred state"; without one, the request is
-    // decided when the handler returns.
+    deliver("WebResourceRequested", [&] { handler->Invoke(view, args.get()); });
+    // "Obtain an `ICoreWebView2Deferral` object and put the event into a deferred state." Without
+    // one, the request is decided when the handler returns.
     // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2webresourcerequestedeventargs
     if (!exchange->deferred)
         exchange->settle("the handler returned without a deferral or a response");

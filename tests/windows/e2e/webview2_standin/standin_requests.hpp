@@ -8,8 +8,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "webview2_standin/standin_com.hpp"
+#include "webview2_standin/standin_filters.hpp"
 
 namespace standin {
 
@@ -32,9 +34,10 @@ struct PageAnswer {
 // The answer, or nothing when the request went on to the network.
 using AnswerReady = std::function<void(std::optional<PageAnswer>)>;
 
-// Raises WebResourceRequested for `request` with `handler` and calls `ready` once it is settled.
+// Raises WebResourceRequested for `request` with `handler` when one of `filters` matches it, and
+// calls `ready` once it is settled; a request no filter matches goes to the network.
 void sendRequest(ICoreWebView2* view, ICoreWebView2WebResourceRequestedEventHandler* handler,
-                 PageRequest request, AnswerReady ready);
+                 const std::vector<RequestFilter>& filters, PageRequest request, AnswerReady ready);
 
 // The answer the environment's CreateWebResourceResponse made for the program.
 Ref<ICoreWebView2WebResourceResponse> makeResponse(IStream* content, int status,

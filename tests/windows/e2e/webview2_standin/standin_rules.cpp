@@ -7,8 +7,12 @@
 namespace standin {
 namespace {
 
-int checked = 0;
-int broken = 0;
+struct Tally {
+    int checked = 0;
+    int failed = 0;
+};
+Tally reference;
+Tally program;
 DWORD browserThread = 0;
 
 }  // namespace
@@ -21,13 +25,25 @@ void log(const std::string& line) {
               &written, nullptr);
 }
 
-bool rule(bool held, const char* name, const std::string& detail) {
-    ++checked;
+namespace {
+
+bool count(Tally& tally, const char* word, bool held, const char* name, const std::string& detail) {
+    ++tally.checked;
     if (!held) {
-        ++broken;
-        log(std::string("BROKEN ") + name + (detail.empty() ? "" : ": " + detail));
+        ++tally.failed;
+        log(std::string(word) + " " + name + (detail.empty() ? "" : ": " + detail));
     }
     return held;
+}
+
+}  // namespace
+
+bool rule(bool held, const char* name, const std::string& detail) {
+    return count(reference, "BROKEN", held, name, detail);
+}
+
+bool accept(bool held, const char* name, const std::string& detail) {
+    return count(program, "REJECTED", held, name, detail);
 }
 
 HRESULT unimplemented(const char* method) {
@@ -36,7 +52,9 @@ HRESULT unimplemented(const char* method) {
 }
 
 void printSummary() {
-    log(std::to_string(checked) + " rules checked, " + std::to_string(broken) + " broken");
+    log(std::to_string(reference.checked) + " reference rules checked, " +
+        std::to_string(reference.failed) + " broken; " + std::to_string(program.checked) +
+        " program checks, " + std::to_string(program.failed) + " rejected");
 }
 
 void setBrowserThread() {
@@ -45,8 +63,9 @@ void setBrowserThread() {
 
 bool onBrowserThread() { return GetCurrentThreadId() == browserThread; }
 
-// "The WebView2 must be created on a UI thread ... Invoke all WebView2 methods on that same UI
-// thread." https://learn.microsoft.com/microsoft-edge/webview2/concepts/threading-model
+// "The WebView2 must be created on a UI thread that uses a message pump. All callbacks occur on
+// that thread, and requests into the WebView2 must be done on that thread."
+// https://learn.microsoft.com/microsoft-edge/webview2/concepts/threading-model
 void checkThread(const char* call) {
     rule(onBrowserThread(), "calls on the thread that made the environment", call);
 }

@@ -1,8 +1,12 @@
 #pragma once
-// The stand-in's book of rules: every rule it checks is counted, a broken one is printed at once
-// on one line naming it, and the run ends with the count of both.
-//   webview2-standin: BROKEN <rule>: <what happened>
-//   webview2-standin: <N> rules checked, <M> broken
+// The stand-in's book of rules, in two kinds kept apart: the reference's rules (what WebView2's
+// documentation says a program must do, each cited where it is checked) and the program's own
+// acceptance checks (what this program promises on top, e.g. its folder or its origin policy).
+// Every one checked is counted; a failed one is printed at once on one line naming it, and the
+// run ends with the counts of both kinds.
+//   webview2-standin: BROKEN <reference rule>: <what happened>
+//   webview2-standin: REJECTED <program check>: <what happened>
+//   webview2-standin: <N> reference rules checked, <M> broken; <K> program checks, <L> rejected
 
 #include <windows.h>
 
@@ -11,7 +15,10 @@
 namespace standin {
 
 void log(const std::string& line);  // "webview2-standin: <line>" on standard error
+// A rule of WebView2's reference.
 bool rule(bool held, const char* name, const std::string& detail = {});
+// One of the program's own acceptance checks: not the reference's word.
+bool accept(bool held, const char* name, const std::string& detail = {});
 // A method of the reference the stand-in does not implement: the run cannot vouch for it.
 HRESULT unimplemented(const char* method);
 void printSummary();

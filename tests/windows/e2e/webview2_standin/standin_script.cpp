@@ -65,11 +65,11 @@ void checkDocument(const std::string& address, const std::optional<PageAnswer>& 
                                  ? answer->headers.at("content-type")
                                  : std::string("none");
     const std::string head = lower(answer->body.substr(0, 15));
-    rule(answer->status == 200, "the first document is answered with status 200",
-         std::to_string(answer->status));
-    rule(type.rfind("text/html", 0) == 0, "the first document is text/html", type);
-    rule(head == "<!doctype html>" && answer->body.find("</html>") != std::string::npos,
-         "the first document is a whole HTML page", answer->body.substr(0, 60));
+    accept(answer->status == 200, "the first document is answered with status 200",
+           std::to_string(answer->status));
+    accept(type.rfind("text/html", 0) == 0, "the first document is text/html", type);
+    accept(head == "<!doctype html>" && answer->body.find("</html>") != std::string::npos,
+           "the first document is a whole HTML page", answer->body.substr(0, 60));
     if (const std::string dump = environmentText("STANDIN_DOCUMENT_DUMP"); !dump.empty()) {
         if (FILE* file = std::fopen(dump.c_str(), "wb")) {
             std::fwrite(answer->body.data(), 1, answer->body.size(), file);
@@ -80,23 +80,47 @@ void checkDocument(const std::string& address, const std::optional<PageAnswer>& 
         std::to_string(answer->body.size()) + " bytes");
 }
 
+// The switches the program sets on every view it makes, first or made again: a program, not a
+// browser (no developer tools, page menu, status bar, browser keys or zoom; dropped files go to
+// the shell), with its scripts on.
+void checkSettings(ViewState& view) {
+    if (std::exchange(view.settingsChecked, true)) return;
+    static const std::pair<const char*, bool> expected[] = {
+        {"IsScriptEnabled", true},
+        {"AreDevToolsEnabled", false},
+        {"AreDefaultContextMenusEnabled", false},
+        {"IsStatusBarEnabled", false},
+        {"IsZoomControlEnabled", false},
+        {"IsPinchZoomEnabled", false},
+        {"AreBrowserAcceleratorKeysEnabled", false},
+        {"AllowExternalDrop", false},
+    };
+    for (const auto& [name, wanted] : expected) {
+        const bool set = view.settings.at(name);
+        accept(set == wanted,
+               ("the view's " + std::string(name) + " is " + (wanted ? "TRUE" : "FALSE")).c_str(),
+               "environment " + std::to_string(environmentsMade()));
+    }
+}
+
 // The browser opens `address`: NavigationStarting, then the document through the program.
 void openDocument(const std::string& address) {
     ViewState* view = currentView();
     if (!view) return;
     if (origin.empty()) origin = originOf(address);
+    checkSettings(*view);
     if (view->onNavigation) {
-        // "put_Cancel: If set to TRUE, the navigation is cancelled."
+        // Cancel set to TRUE stops the navigation (paraphrase of put_Cancel).
         // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2navigationstartingeventargs
-        rule(!raiseNavigation(view->onNavigation.get(), view->view.get(), address),
-             "navigation to the origin's own addresses is not cancelled", address);
+        accept(!raiseNavigation(view->onNavigation.get(), view->view.get(), address),
+               "navigation to the origin's own addresses is not cancelled", address);
     }
-    if (!rule(static_cast<bool>(view->onRequest), "WebResourceRequested is watched", address)) {
+    if (!accept(static_cast<bool>(view->onRequest), "WebResourceRequested is watched", address)) {
         return;
     }
     PageRequest request;
     request.uri = address;
-    sendRequest(view->view.get(), view->onRequest.get(), request,
+    sendRequest(view->view.get(), view->onRequest.get(), view->filters, request,
                 [address](std::optional<PageAnswer> answer) {
                     checkDocument(address, answer);
                     if (answer && answer->status == 200) log("screen shown");
@@ -134,14 +158,14 @@ void sendChannel(ChannelStep step, Next next) {
     request.body = step.body;
     request.refuseDeferral = step.refuseDeferral;
     log("request " + step.name + " " + step.body);
-    sendRequest(view->view.get(), view->onRequest.get(), request,
+    sendRequest(view->view.get(), view->onRequest.get(), view->filters, request,
                 [step, next](std::optional<PageAnswer> answer) {
                     if (answer) {
                         log("reply " + step.name + " " + std::to_string(answer->status) + " " +
                             answer->body);
-                        rule(step.expected(answer->status, answer->body),
-                             ("the answer to " + step.name + " is " + step.expectation).c_str(),
-                             std::to_string(answer->status) + " " + answer->body);
+                        accept(step.expected(answer->status, answer->body),
+                               ("the answer to " + step.name + " is " + step.expectation).c_str(),
+                               std::to_string(answer->status) + " " + answer->body);
                     }
                     later(next);
                 });
@@ -176,6 +200,10 @@ void session(Next done) {
         {channel({"permission", R"({"name":"plugin:notification|request_permission","args":{}})",
                   origin, exactly(200, "\"granted\""), "200 \"granted\""}),
          channel({"memory", kMemory, origin, positiveNumber, "200 and a positive number"}),
+         // "The request object may be missing some headers that are added by network stack at a
+         // later time." Without Origin, the view's own document is the source.
+         // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2webresourcerequestedeventargs#get_request
+         channel({"no-origin", kMemory, "", positiveNumber, "200 and a positive number"}),
          channel({"notify", kNotify, origin, exactly(200, "null"), "200 null"}),
          channel(
              {"completion-dialog", kCompletionDialog, origin, exactly(200, "true"), "200 true"}),
@@ -199,20 +227,18 @@ bool boundsFitParent(std::string& detail) {
     return view->boundsSet && EqualRect(&b, &client);
 }
 
-// "put_Bounds: The WebView bounds relative to the parent HWND ... the app sets the Bounds to
-// the area of the parent it fills."
-// https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2controller#put_bounds
+// The program's view fills its window's client area.
 void checkBounds(const std::string& after) {
     std::string detail;
     const bool fits = boundsFitParent(detail);
-    rule(fits, ("put_Bounds equals the parent's client area after " + after).c_str(), detail);
+    accept(fits, ("put_Bounds equals the parent's client area after " + after).c_str(), detail);
 }
 
-// "put_IsVisible: ... when the app is minimized or hidden, set IsVisible to FALSE"
-// https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2controller#put_isvisible
+// The program hides its view with its window, so that a hidden page does no work for nothing.
 void checkVisible(bool wanted, const std::string& after) {
-    rule(currentView()->visible == wanted,
-         ("put_IsVisible(" + std::string(wanted ? "TRUE" : "FALSE") + ") after " + after).c_str());
+    accept(
+        currentView()->visible == wanted,
+        ("put_IsVisible(" + std::string(wanted ? "TRUE" : "FALSE") + ") after " + after).c_str());
 }
 
 std::function<void(Next)> windowStep(std::function<void(HWND)> act, std::function<void()> check) {
@@ -299,29 +325,30 @@ void navigationRun(Next done) {
         const char* name;
         ICoreWebView2NavigationStartingEventHandler* handler;
     };
-    // "FrameNavigationStarting: ... fires when a child frame in the WebView requests permission
+    // "`FrameNavigationStarting` triggers when a child frame in the WebView requests permission
     // to navigate to a different URI"; cancelling it keeps the frame where it is.
     // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2#add_framenavigationstarting
     for (const Kind& kind : {Kind{"NavigationStarting", view->onNavigation.get()},
                              Kind{"FrameNavigationStarting", view->onFrameNavigation.get()}}) {
-        if (!rule(kind.handler != nullptr, (std::string(kind.name) + " is watched").c_str())) {
+        if (!accept(kind.handler != nullptr, (std::string(kind.name) + " is watched").c_str())) {
             continue;
         }
         for (const auto& address : foreign) {
-            rule(raiseNavigation(kind.handler, view->view.get(), address),
-                 (std::string(kind.name) + " is cancelled outside the origin").c_str(), address);
+            accept(raiseNavigation(kind.handler, view->view.get(), address),
+                   (std::string(kind.name) + " is cancelled outside the origin").c_str(), address);
         }
         for (const auto& address : own) {
-            rule(!raiseNavigation(kind.handler, view->view.get(), address),
-                 (std::string(kind.name) + " is not cancelled inside the origin").c_str(), address);
+            accept(!raiseNavigation(kind.handler, view->view.get(), address),
+                   (std::string(kind.name) + " is not cancelled inside the origin").c_str(),
+                   address);
         }
     }
-    // "put_Handled: ... If this is set to TRUE ... no window is opened."
+    // Handled set to TRUE opens no window (paraphrase of put_Handled); the program's policy.
     // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2newwindowrequestedeventargs#put_handled
-    if (rule(static_cast<bool>(view->onNewWindow), "NewWindowRequested is watched")) {
+    if (accept(static_cast<bool>(view->onNewWindow), "NewWindowRequested is watched")) {
         for (const auto& address : {std::string("https://example.com/"), origin + "/"}) {
-            rule(raiseNewWindow(view->onNewWindow.get(), view->view.get(), address),
-                 "NewWindowRequested is marked handled", address);
+            accept(raiseNewWindow(view->onNewWindow.get(), view->view.get(), address),
+                   "NewWindowRequested is marked handled", address);
         }
     }
     done();
@@ -338,13 +365,13 @@ void sendDocument(bool refuseDeferral, std::function<bool(int, const std::string
     request.refuseDeferral = refuseDeferral;
     const std::string name = refuseDeferral ? "a document without a deferral"
                                             : "a document whose response cannot be made";
-    sendRequest(view->view.get(), view->onRequest.get(), request,
+    sendRequest(view->view.get(), view->onRequest.get(), view->filters, request,
                 [=](std::optional<PageAnswer> answer) {
                     if (answer) {
                         log("reply " + name + " " + std::to_string(answer->status));
-                        rule(expected(answer->status, ""),
-                             ("the answer to " + name + " is " + expectation).c_str(),
-                             std::to_string(answer->status));
+                        accept(expected(answer->status, ""),
+                               ("the answer to " + name + " is " + expectation).c_str(),
+                               std::to_string(answer->status));
                     }
                     later(next);
                 });
@@ -374,7 +401,9 @@ void respondFailuresRun(Next done) {
 
 void processFailure(COREWEBVIEW2_PROCESS_FAILED_KIND kind, Next done) {
     ViewState* view = currentView();
-    if (!rule(static_cast<bool>(view->onProcessFailed), "ProcessFailed is watched")) return done();
+    if (!accept(static_cast<bool>(view->onProcessFailed), "ProcessFailed is watched")) {
+        return done();
+    }
     // The page is gone; its next document is the proof the program brought it back.
     onDocument = [done] { later(done); };
     log(std::string("the ") +
@@ -388,6 +417,28 @@ void processFailure(COREWEBVIEW2_PROCESS_FAILED_KIND kind, Next done) {
         view->browserGone = true;
     }
     raiseProcessFailed(view->onProcessFailed.get(), view->view.get(), kind);
+}
+
+// "Indicates that the main frame's render process is unresponsive. ... The `ProcessFailed` event
+// will continue to be raised every few seconds until the renderer process has become responsive
+// again. The application can consider taking action if the event keeps being raised. For
+// example, the application might show UI for the user to decide to keep waiting or reload the
+// page, or navigate away."
+// https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/webview2-idl#corewebview2_process_failed_kind
+// The program's answer, a reload within about 10 s and a working page after, is its own.
+void hangingPage(ViewState* view, DWORD since, Next done) {
+    if (currentView() != view || view->reloads > 0) return;  // the reload brings the document
+    if (GetTickCount() - since > 45000) {
+        accept(false, "an unresponsive page is loaded again", "no reload within 45 s");
+        return done();
+    }
+    if (!accept(static_cast<bool>(view->onProcessFailed), "ProcessFailed is watched")) {
+        return done();
+    }
+    log("the renderer is unresponsive");
+    raiseProcessFailed(view->onProcessFailed.get(), view->view.get(),
+                       COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+    after(3000, [view, since, done] { hangingPage(view, since, done); });
 }
 
 void runNamed(Next done) {
@@ -410,6 +461,21 @@ void runNamed(Next done) {
             channel({"memory", kMemory, origin, positiveNumber, "200 and a positive number"})(done);
         });
     }
+    if (run == "browser-exit-twice") {
+        // The browser process ends again as soon as it is back: the program must give up.
+        return processFailure(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, [done] {
+            processFailure(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, done);
+        });
+    }
+    if (run == "renderer-unresponsive") {
+        onDocument = [done] {
+            later([done] {
+                channel({"memory", kMemory, origin, positiveNumber, "200 and a positive number"})(
+                    done);
+            });
+        };
+        return hangingPage(currentView(), GetTickCount(), done);
+    }
     if (run == "browser-lost") {
         // The environment cannot be made again: the program must end with its report.
         failNextEnvironment();
@@ -425,6 +491,8 @@ void startScript() {
     run = environmentText("STANDIN_RUN");
     if (run.empty()) run = "session";
     log("run " + run);
+    // The window closes before its view is made: the controller waits for it.
+    if (run == "close-early") holdControllers();
     setNavigateListener([](const std::string& address) { openDocument(address); });
     onDocument = [] { runNamed(finish); };
 }
