@@ -19,7 +19,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # keep the source folder clean
 here = Path(__file__).resolve().parent
 sys.path.insert(0, str(here.parent / "e2e"))
-from debian_root import DebianRoot  # noqa: E402
+from debian_root import DebianRoot, mounts_under, processes_rooted_in  # noqa: E402
 from desktop_session import DesktopSession, wait_until  # noqa: E402
 from test_alerts import BODY, SUMMARY, TimerPage  # noqa: E402
 
@@ -33,6 +33,7 @@ class InstalledOnDebian13Test(unittest.TestCase):
         root = DebianRoot(SUITE, OPTIONS.cache, OPTIONS.artifacts / "debian13-root.log")
         started = time.monotonic()
         with root:
+            path = root.path
             installed = root.install(OPTIONS.deb)
             depends = root.run(["dpkg-query", "--show", "--showformat=${Depends}", "vornika"])
             self.assertIn("libwebkit2gtk-4.1-0", depends)
@@ -48,6 +49,8 @@ class InstalledOnDebian13Test(unittest.TestCase):
                     self.run_program(desktop, notifications, program)
                 finally:
                     print(program.stderr(), end="", file=sys.stderr)
+        self.assertEqual((mounts_under(path), processes_rooted_in(path), path.exists()),
+                         ([], [], False), "the root left something behind")
         print(f"the whole test: {time.monotonic() - started:.0f} s", flush=True)
 
     def run_program(self, desktop, notifications, program) -> None:
