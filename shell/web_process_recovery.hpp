@@ -9,11 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "support/machine_time.hpp"
+
 namespace vornika {
 
 class WebProcessRecovery {
 public:
-    using Clock = std::chrono::steady_clock;
+    // Counts the machine's sleep: two losses on either side of a night's sleep are hours apart.
+    using Clock = ElapsedClock;
     // A second loss within this time of the one before is one too many.
     static constexpr std::chrono::seconds kRepeatWindow{60};
 

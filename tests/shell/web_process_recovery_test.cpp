@@ -32,5 +32,18 @@ TEST(WebProcessRecovery, ALossIsReloadedUnlessTheOneBeforeWasWithinTheWindow) {
     }
 }
 
+TEST(WebProcessRecovery, TheWindowCountsTheTimeTheMachineSlept) {
+    using std::chrono::hours;
+    using Clock = WebProcessRecovery::Clock;
+    // Lost just before the lid closed, and again 5 s of awake time later, after 2 hours asleep.
+    const MachineTime beforeSleep{seconds(1000), seconds(0)};
+    const MachineTime afterSleep{seconds(1005), hours(2)};
+    WebProcessRecovery recovery;
+    EXPECT_TRUE(recovery.mayReload(Clock::at(beforeSleep)));
+    EXPECT_TRUE(recovery.mayReload(Clock::at(afterSleep)));
+    // Awake time alone still counts: 5 s later with no sleep is too soon.
+    EXPECT_FALSE(recovery.mayReload(Clock::at({seconds(1010), hours(2)})));
+}
+
 }  // namespace
 }  // namespace vornika
