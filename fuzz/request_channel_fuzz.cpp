@@ -63,6 +63,7 @@ private:
 };
 
 MemoryReading fixedMemory() { return MemoryReading{8'000'000'000, 3'000'000'000}; }
+MachineTime fixedTime() { return MachineTime{std::chrono::hours(3), std::chrono::minutes(8)}; }
 
 struct World {
     AppContext context = buildAppContext();
@@ -80,7 +81,7 @@ struct World {
             reached));
         registrations.commands = [this](std::string_view name, const nlohmann::json& args) {
             reached = true;
-            return handleCommand(name, args, fixedMemory);
+            return handleCommand(name, args, fixedMemory, fixedTime);
         };
     }
 };

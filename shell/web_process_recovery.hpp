@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/machine_time.hpp"
+
 namespace vornika {
 
 // A page that has not answered its engine for this long is taken for lost.
@@ -17,8 +19,8 @@ inline constexpr std::chrono::seconds kUnresponsiveLimit{10};
 
 class WebProcessRecovery {
 public:
-    // Losses are measured with this clock; now() is read in one place only (the .cpp).
-    using Clock = std::chrono::steady_clock;
+    // Counts the machine's sleep: two losses on either side of a night's sleep are hours apart.
+    using Clock = ElapsedClock;
     // A second loss within this time of the one before is one too many.
     static constexpr std::chrono::seconds kRepeatWindow{60};
 

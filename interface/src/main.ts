@@ -1,5 +1,6 @@
 import { TimerAlerts } from "./alerts/timer-alerts";
-import { browserClock } from "./model/clock";
+import { MACHINE_TIME_REQUEST } from "./model/machine-time";
+import { browserPageTime, SleepAwareClock } from "./model/sleep-aware-clock";
 import { applyStyles } from "./screen/styles";
 import { TimerScreen } from "./screen/timer-screen";
 
@@ -12,7 +13,11 @@ const alerts = new TimerAlerts({
   Notification,
   log: (...values) => console.log(...values),
 });
-const { model } = new TimerScreen(root, browserClock, alerts);
+const clock = new SleepAwareClock(browserPageTime, {
+  ask: () => sendRequest(MACHINE_TIME_REQUEST),
+  log: (...values) => console.log(...values),
+});
+const { model } = new TimerScreen(root, clock, alerts);
 
 // The first change step belongs to the moment the screen has first been painted.
 requestAnimationFrame(() => setTimeout(() => model.activate(), 0));

@@ -38,6 +38,8 @@ const HOST_REPLIES: Record<string, unknown> = {
   "plugin:notification|notify": null,
   "plugin:notification|request_permission": "granted",
   "plugin:notification|is_permission_granted": true,
+  // The countdown's clock asks once, at the first start, for the base of its sleep watch.
+  get_time_slept: { awakeMs: 1000, sleptMs: 0 },
 };
 
 export function requireDist(): void {

@@ -1,13 +1,25 @@
 import type { Clock, TimerHandle } from "../src/model/clock";
+import type { PageTime } from "../src/model/sleep-aware-clock";
 
 interface Pending {
   readonly due: number;
   readonly callback: () => void;
 }
 
-/** A clock that only moves when told to, firing its timers in due order. */
-export class FakeClock implements Clock {
+/** How a web view's monotonic clock takes a system sleep. */
+export type MonotonicKind = "stops in sleep" | "counts sleep";
+
+const WALL_ORIGIN = 1_800_000_000_000;
+
+/**
+ * A clock that only moves when told to, firing its timers in due order. It is also a machine that
+ * can sleep, with a wall clock that can be set, for the page's clock on top of it.
+ */
+export class FakeClock implements Clock, PageTime {
   #now = 0;
+  #awake = 0;
+  #slept = 0;
+  #wallShift = 0;
   #nextHandle = 1;
   readonly #timers = new Map<TimerHandle, Pending>();
   /** Every callback fires this many milliseconds after its due time. */
@@ -15,6 +27,32 @@ export class FakeClock implements Clock {
 
   now(): number {
     return this.#now;
+  }
+
+  monotonic(): number {
+    return this.#now;
+  }
+
+  wall(): number {
+    return WALL_ORIGIN + this.#awake + this.#slept + this.#wallShift;
+  }
+
+  /** What the host would answer: the machine's awake and slept time. */
+  get machine(): { awakeMs: number; sleptMs: number } {
+    return { awakeMs: this.#awake, sleptMs: this.#slept };
+  }
+
+  onGain(): void {}
+
+  /** The machine sleeps for `ms`: nothing fires, the wall clock runs on, the monotonic one as `kind` says. */
+  sleep(ms: number, kind: MonotonicKind): void {
+    this.#slept += ms;
+    if (kind === "counts sleep") this.#now += ms;
+  }
+
+  /** Someone sets the wall clock by `ms`. */
+  setWall(ms: number): void {
+    this.#wallShift += ms;
   }
 
   arm(callback: () => void, delayMs: number): TimerHandle {
@@ -44,10 +82,10 @@ export class FakeClock implements Clock {
       if (next === null || next[1].due + this.latency > time) break;
       const [handle, timer] = next;
       this.#timers.delete(handle);
-      this.#now = Math.max(this.#now, timer.due + this.latency);
+      this.#moveTo(timer.due + this.latency);
       timer.callback();
     }
-    this.#now = Math.max(this.#now, time);
+    this.#moveTo(time);
   }
 
   advance(ms: number): void {
@@ -56,13 +94,20 @@ export class FakeClock implements Clock {
 
   /** Moves the clock without firing anything, as in a throttled page whose timers are held back. */
   stall(ms: number): void {
-    this.#now += ms;
+    this.#moveTo(this.#now + ms);
   }
 
   /** Holds the timers back for `ms`, then fires what is due: a late callback. */
   stallThenFire(ms: number): void {
     this.stall(ms);
     this.advanceTo(this.#now);
+  }
+
+  // Awake time passes with the monotonic clock.
+  #moveTo(time: number): void {
+    if (time <= this.#now) return;
+    this.#awake += time - this.#now;
+    this.#now = time;
   }
 
   #earliest(): [TimerHandle, Pending] | null {

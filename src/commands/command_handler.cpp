@@ -9,10 +9,18 @@ std::string usedMemoryKilobytes(const MemoryReading& reading) {
     return std::to_string(available > total ? 0 : total - available);
 }
 
+nlohmann::json timeSleptAnswer(const MachineTime& time) {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    return {{"awakeMs", duration_cast<milliseconds>(time.awake).count()},
+            {"sleptMs", duration_cast<milliseconds>(time.slept).count()}};
+}
+
 std::optional<nlohmann::json> handleCommand(std::string_view name, const nlohmann::json&,
-                                            MemoryReader read) {
-    if (name != kGetSystemMemory) return std::nullopt;
-    return nlohmann::json(usedMemoryKilobytes(read()));
+                                            MemoryReader read, MachineTimeReader readTime) {
+    if (name == kGetSystemMemory) return nlohmann::json(usedMemoryKilobytes(read()));
+    if (name == kGetTimeSlept) return timeSleptAnswer(readTime());
+    return std::nullopt;
 }
 
 }  // namespace vornika

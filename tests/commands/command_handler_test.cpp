@@ -56,6 +56,33 @@ TEST(HandleCommand, ReadsAfreshOnEveryCall) {
     EXPECT_EQ(readings, 2);
 }
 
+MachineTime fixedTime() {
+    using namespace std::chrono;
+    return {hours(2) + nanoseconds(999'999), minutes(8) + milliseconds(1)};
+}
+
+TEST(HandleCommand, AnswersTheTimeSleptInWholeMillisecondsWhateverTheArguments) {
+    for (const auto& args : {nlohmann::json::object(), nlohmann::json{{"sleptMs", 1}}}) {
+        const auto answer = handleCommand("get_time_slept", args, fixedReading, fixedTime);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(*answer, (nlohmann::json{{"awakeMs", 7'200'000}, {"sleptMs", 480'001}}));
+    }
+    for (const char* other :
+         {"get_time_slept ", "Get_Time_Slept", "get_time", "plugin:get_time_slept"}) {
+        EXPECT_FALSE(handleCommand(other, {}, fixedReading, fixedTime).has_value()) << other;
+    }
+}
+
+TEST(ReadMachineTime, CountsAwakeTimeOnAndReportsNoSleepWhileAwake) {
+    const MachineTime before = readMachineTime();
+    const MachineTime after = readMachineTime();
+    EXPECT_GT(before.awake.count(), 0);
+    EXPECT_GE(after.awake, before.awake);
+    EXPECT_GE(before.slept.count(), 0);
+    // Nothing slept between two readings a moment apart; the coarser clocks' tick is allowed.
+    EXPECT_LT(std::chrono::abs(after.slept - before.slept), std::chrono::milliseconds(50));
+}
+
 TEST(ParseMeminfo, ReadsTotalAndAvailableInBytes) {
     const auto reading = parseMeminfo(
         "MemTotal:       16318508 kB\nMemFree:         1000000 kB\n"

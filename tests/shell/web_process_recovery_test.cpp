@@ -82,5 +82,19 @@ TEST(WebProcessRecoveryDeathTest, ASecondLossAtOnceEndsWithTheReportAfterOneNoti
         "crashed\\); giving up rather than reloading in a loop\n$");
 }
 
+TEST(WebProcessRecovery, TheWindowCountsTheTimeTheMachineSlept) {
+    using std::chrono::hours;
+    using Clock = WebProcessRecovery::Clock;
+    // Lost just before the lid closed, and again 5 s of awake time later, after 2 hours asleep.
+    const MachineTime beforeSleep{seconds(1000), seconds(0)};
+    const MachineTime afterSleep{seconds(1005), hours(2)};
+    WebProcessRecovery recovery;
+    EXPECT_EQ(recovery.recordLoss(Clock::at(beforeSleep)), WebProcessRecovery::Verdict::reload);
+    EXPECT_EQ(recovery.recordLoss(Clock::at(afterSleep)), WebProcessRecovery::Verdict::reload);
+    // Awake time alone still counts: 5 s later with no sleep is too soon.
+    EXPECT_EQ(recovery.recordLoss(Clock::at({seconds(1010), hours(2)})),
+              WebProcessRecovery::Verdict::giveUp);
+}
+
 }  // namespace
 }  // namespace vornika

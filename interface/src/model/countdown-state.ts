@@ -1,6 +1,6 @@
 // The timer's state and its one-second pace, free of any user interface.
 
-import type { Clock, TimerHandle } from "./clock";
+import type { Clock, ClockGain, TimerHandle } from "./clock";
 
 export const MAX_SECONDS = 86_399; // 23:59:59
 const TICK_MS = 1000;
@@ -37,6 +37,7 @@ export class CountdownState {
 
   constructor(clock: Clock) {
     this.#clock = clock;
+    clock.onGain((gain) => this.#gained(gain));
   }
 
   get remainingSeconds(): number {
@@ -91,6 +92,14 @@ export class CountdownState {
    * page is shown again. Does nothing when the count is already right.
    */
   catchUp(): void {
+    this.#catchUp(0);
+  }
+
+  // Time the clock missed (a sleep) counts for a count that ran through it. An anchor read after the
+  // missed time, but before the clock knew of it (a resume straight after waking), is moved with
+  // the clock instead, so that a paused count loses nothing.
+  #gained(gain: ClockGain): void {
+    if (this.#anchorTime >= gain.from) this.#anchorTime += gain.ms;
     this.#catchUp(0);
   }
 
