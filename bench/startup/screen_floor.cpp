@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "bench/startup/view_window.hpp"
 #include "screen_floor_fonts.hpp"
 
 // GtkStatusIcon is the XEmbed tray icon that the program's X11 tray is made of.
@@ -55,11 +56,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before any thread starts, as the program writes them.
-    g_setenv("GDK_GL", "disable", TRUE);
-    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
-    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", TRUE);
-    g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", TRUE);
+    takeProgramDrawingSettings();
     gtk_init(&argc, &argv);
 
     WebKitWebContext* context = webkit_web_context_get_default();
@@ -76,14 +73,7 @@ int main(int argc, char** argv) {
     GtkStatusIcon* tray = gtk_status_icon_new_from_pixbuf(picture);
     g_object_unref(picture);
 
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "Screen floor");
-    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
-    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-    GtkWidget* view = webkit_web_view_new();
-    gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "floor://localhost/");
-    gtk_widget_show_all(window);
+    showViewWindow("Screen floor", "floor://localhost/");
     gtk_main();
     g_object_unref(tray);
     return 0;

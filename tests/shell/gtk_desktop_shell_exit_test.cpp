@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "config/app_context.hpp"
 #include "shell/gtk/gtk_desktop_shell.hpp"
 #include "shell/gtk/tray_icon.hpp"
 #include "tests/support/exit_delivery.hpp"
@@ -20,12 +19,7 @@ Result<std::unique_ptr<NativeTrayIcon>> createNativeTrayIcon(NativeTrayIconDetai
 namespace {
 
 TEST(GtkDesktopShell, NothingIsDeliveredOnceTheExitIsRequested) {
-    const AppContext context = buildAppContext();
-    Registrations registrations;
-    GtkDesktopShell shell(context, registrations);
-    EXPECT_EQ(testing::eventsSeenAroundAnExit(shell),
-              (std::vector<std::string>{"tray", "menu quit"}));
-    EXPECT_TRUE(shell.exitRequested());
+    testing::expectNothingDeliveredOnceTheExitIsRequested<GtkDesktopShell>();
 }
 
 }  // namespace

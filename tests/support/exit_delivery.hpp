@@ -3,13 +3,17 @@
 // Each platform's test links a createNativeTrayIcon of its own that hands the icon's callbacks
 // to `capturedTrayIcon`, so the events reach the shell as the notification area would send them.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "config/app_context.hpp"
 #include "shell/desktop_shell.hpp"
+#include "shell/registrations.hpp"
 
 namespace vornika::testing {
 
@@ -41,6 +45,16 @@ inline std::vector<std::string> eventsSeenAroundAnExit(DesktopShell& shell) {
     capturedTrayIcon.onMenuPick("hide");
     capturedTrayIcon.onPointer(TrayEvent{});
     return seen;
+}
+
+// The check itself, on a shell of type `Shell` made as the program makes it.
+template <class Shell>
+void expectNothingDeliveredOnceTheExitIsRequested() {
+    const AppContext context = buildAppContext();
+    Registrations registrations;
+    Shell shell(context, registrations);
+    EXPECT_EQ(eventsSeenAroundAnExit(shell), (std::vector<std::string>{"tray", "menu quit"}));
+    EXPECT_TRUE(shell.exitRequested());
 }
 
 }  // namespace vornika::testing

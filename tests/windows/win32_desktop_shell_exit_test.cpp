@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "config/app_context.hpp"
 #include "shell/win32/tray_icon.hpp"
 #include "shell/win32/web_engine.hpp"
 #include "shell/win32/win32_desktop_shell.hpp"
@@ -26,12 +25,7 @@ Result<std::unique_ptr<WebEngine>> makeWebEngine(EngineSettings) {
 namespace {
 
 TEST(Win32DesktopShell, NothingIsDeliveredOnceTheExitIsRequested) {
-    const AppContext context = buildAppContext();
-    Registrations registrations;
-    Win32DesktopShell shell(context, registrations);
-    EXPECT_EQ(testing::eventsSeenAroundAnExit(shell),
-              (std::vector<std::string>{"tray", "menu quit"}));
-    EXPECT_TRUE(shell.exitRequested());
+    testing::expectNothingDeliveredOnceTheExitIsRequested<Win32DesktopShell>();
     // The quit message the exit posted, which the real loop would end on.
     MSG message;
     EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
