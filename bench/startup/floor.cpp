@@ -29,12 +29,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    takeProgramDrawingSettings();
-    gtk_init(&argc, &argv);
-
-    WebKitWebContext* context = webkit_web_context_get_default();
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    webkit_web_context_register_uri_scheme(context, "floor", serve, nullptr, nullptr);
+    startProgramEngine(argc, argv, "floor", serve);
 
     showViewWindow("Floor", "floor://localhost/");
     gtk_main();

@@ -56,12 +56,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    takeProgramDrawingSettings();
-    gtk_init(&argc, &argv);
-
-    WebKitWebContext* context = webkit_web_context_get_default();
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    webkit_web_context_register_uri_scheme(context, "floor", serve, nullptr, nullptr);
+    WebKitWebContext* context = startProgramEngine(argc, argv, "floor", serve);
     // Secure and CORS-enabled, as the program's scheme is, so that the module script loads.
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "floor");

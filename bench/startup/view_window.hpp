@@ -14,6 +14,18 @@ inline void takeProgramDrawingSettings() {
     g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", TRUE);
 }
 
+// The toolkit started and the engine set up as the program sets it up for its own documents:
+// the drawing settings above, the document-viewer cache, and `scheme` served by `serve`.
+inline WebKitWebContext* startProgramEngine(int& argc, char**& argv, const char* scheme,
+                                            WebKitURISchemeRequestCallback serve) {
+    takeProgramDrawingSettings();
+    gtk_init(&argc, &argv);
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_register_uri_scheme(context, scheme, serve, nullptr, nullptr);
+    return context;
+}
+
 // Shows the window; the caller runs gtk_main. Closing the window ends it.
 inline void showViewWindow(const char* title, const char* address) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
