@@ -29,14 +29,14 @@ inline CapturedTrayIcon capturedTrayIcon;
 inline std::vector<std::string> eventsSeenAroundAnExit(DesktopShell& shell) {
     std::vector<std::string> seen;
     static constexpr std::array<std::uint8_t, 4> kPixel{0xff, 0xff, 0xff, 0xff};
-    TrayIconSpec spec;
-    spec.image = RgbaImage{1, 1, kPixel};
-    spec.onTray = [&seen](DesktopShell&, const TrayEvent&) { seen.push_back("tray"); };
-    spec.onMenu = [&seen](DesktopShell& target, const MenuItemEvent& event) {
+    TrayIconSpec icon;
+    icon.image = RgbaImage{1, 1, kPixel};
+    icon.onTray = [&seen](DesktopShell&, const TrayEvent&) { seen.push_back("tray"); };
+    icon.onMenu = [&seen](DesktopShell& target, const MenuItemEvent& event) {
         seen.push_back("menu " + event.id);
         if (event.id == "quit") (void)target.requestExit(0);
     };
-    if (auto made = shell.createTrayIcon(std::move(spec)); !made) {
+    if (auto made = shell.createTrayIcon(std::move(icon)); !made) {
         seen.push_back("no tray icon: " + made.error().message);
         return seen;
     }
