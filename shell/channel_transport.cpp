@@ -1,14 +1,15 @@
 #include "shell/channel_transport.hpp"
 
+#include "documents/origin_address.hpp"
 #include "documents/resolve_document.hpp"
 
 namespace vornika {
 
 bool isChannelRequest(std::string_view method, std::string_view address, std::string_view origin) {
-    if (method != "POST" || !address.starts_with(origin)) return false;
-    std::string_view path = address.substr(origin.size());
-    path = path.substr(0, path.find_first_of("?#"));
-    return path == kRequestPath;
+    if (method != "POST") return false;
+    const auto rest = afterOrigin(address, origin);
+    if (!rest) return false;
+    return rest->substr(0, rest->find_first_of("?#")) == kRequestPath;
 }
 
 WebResponse documentResponse(const ResourceBundle& documents, std::string_view address,

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/startup/view_window.hpp"
 #include "documents/resolve_document.hpp"
 
 namespace {
@@ -41,14 +42,7 @@ int main(int argc, char** argv) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(
         webkit_web_context_get_security_manager(context), kScheme);
 
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "Baseline");
-    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
-    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-    GtkWidget* view = webkit_web_view_new();
-    gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), (std::string(kOrigin) + "/index.html").c_str());
-    gtk_widget_show_all(window);
+    showViewWindow("Baseline", (std::string(kOrigin) + "/index.html").c_str());
     gtk_main();
     return 0;
 }

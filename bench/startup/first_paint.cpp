@@ -193,16 +193,22 @@ std::optional<std::vector<std::uint64_t>> residentFrames(pid_t pid) {
         if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2) continue;
         long rss = 0;
         if (std::sscanf(line.c_str(), "Rss: %ld", &rss) != 1 || rss == 0) continue;
-        std::vector<std::uint64_t> entries((end - start) / pageSize);
-        const auto offset = static_cast<off_t>(start / pageSize * sizeof(std::uint64_t));
-        const ssize_t read = pread(fileno(pagemap.get()), entries.data(),
-                                   entries.size() * sizeof(std::uint64_t), offset);
-        entries.resize(read > 0 ? static_cast<std::size_t>(read) / sizeof(std::uint64_t) : 0);
-        for (std::uint64_t entry : entries) {
-            const bool present = entry >> 63;
-            const std::uint64_t frame = entry & ((std::uint64_t{1} << 55) - 1);
-            if (present && frame == 0) return std::nullopt;
-            if (present) frames.push_back(frame);
+        // In slices: a sanitizer's shadow is one mapping of terabytes with a few pages resident.
+        constexpr unsigned long kSlicePages = 1 << 16;
+        std::vector<std::uint64_t> entries;
+        for (unsigned long page = start / pageSize; page < end / pageSize; page += kSlicePages) {
+            entries.resize(std::min(kSlicePages, end / pageSize - page));
+            const auto offset = static_cast<off_t>(page * sizeof(std::uint64_t));
+            const ssize_t read = pread(fileno(pagemap.get()), entries.data(),
+                                       entries.size() * sizeof(std::uint64_t), offset);
+            entries.resize(read > 0 ? static_cast<std::size_t>(read) / sizeof(std::uint64_t) : 0);
+            for (std::uint64_t entry : entries) {
+                const bool present = entry >> 63;
+                const std::uint64_t frame = entry & ((std::uint64_t{1} << 55) - 1);
+                if (present && frame == 0) return std::nullopt;
+                if (present) frames.push_back(frame);
+            }
+            if (entries.empty()) break;
         }
     }
     std::sort(frames.begin(), frames.end());

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "bench/startup/view_window.hpp"
+
 namespace {
 
 constexpr char kPage[] =
@@ -27,25 +29,9 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before any thread starts, as the program writes them.
-    g_setenv("GDK_GL", "disable", TRUE);
-    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
-    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", TRUE);
-    g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", TRUE);
-    gtk_init(&argc, &argv);
+    startProgramEngine(argc, argv, "floor", serve);
 
-    WebKitWebContext* context = webkit_web_context_get_default();
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    webkit_web_context_register_uri_scheme(context, "floor", serve, nullptr, nullptr);
-
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "Floor");
-    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
-    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-    GtkWidget* view = webkit_web_view_new();
-    gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "floor://localhost/");
-    gtk_widget_show_all(window);
+    showViewWindow("Floor", "floor://localhost/");
     gtk_main();
     return 0;
 }

@@ -14,12 +14,16 @@ frames). Never fails on the figures.
 
     python3 run_startup_bench.py --program build/bench/vornika \\
         --floor build/bench/bench/startup/startup_floor \\
+        --screen-floor build/bench/bench/startup/startup_screen_floor \\
         --baseline build/bench/bench/startup/startup_baseline \\
         --first-paint build/bench/bench/startup/first_paint [--runs 5] [--smaps-dir DIR] \\
         [--extra NAME=PATH ...] [--with-bare-no-compositing]
 
 The floor (floor.cpp) is the least GTK + WebKitGTK program that shows the read-out with the
-engine settings Vornika takes; the baseline (baseline.cpp) shows Vornika's own entry document in
+engine settings Vornika takes, from static markup; the screen floor (screen_floor.cpp) does, on
+the same settings, what Vornika must do before its read-out shows: an XEmbed tray icon before the
+window, an entry document with an empty root and one module script that builds the read-out and
+its styles. Both ratios, read-out and memory, are printed against each floor. The baseline (baseline.cpp) shows Vornika's own entry document in
 a web view with default settings. --extra adds any other program to each round (an older build
 of Vornika, another yardstick). --with-bare-no-compositing adds the baseline drawn without
 accelerated compositing. --smaps-dir keeps every process's smaps of every run in
@@ -47,6 +51,9 @@ PROCESS = re.compile(r"process name=(.*) pss_kib=(\d+) anon_kib=(\d+) file_kib=(
 # by their command names.
 ROLES = {"WebKitWebProces": "web process", "WebKitNetworkPr": "network process"}
 KINDS = ("pss", "anon", "file")
+# What Vornika is measured against: the static read-out, and the least program that builds it as
+# Vornika must.
+FLOORS = ("floor", "screen-floor")
 
 
 @dataclass
@@ -104,6 +111,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, type=Path)
     parser.add_argument("--floor", required=True, type=Path)
+    parser.add_argument("--screen-floor", required=True, type=Path)
     parser.add_argument("--baseline", required=True, type=Path)
     parser.add_argument("--first-paint", required=True, type=Path)
     parser.add_argument("--extra", action="append", default=[], metavar="NAME=PATH")
@@ -115,7 +123,7 @@ def main():
     options = parser.parse_args()
 
     subjects = {"vornika": (options.program, {}), "floor": (options.floor, {}),
-                "baseline": (options.baseline, {})}
+                "screen-floor": (options.screen_floor, {}), "baseline": (options.baseline, {})}
     if options.with_bare_no_compositing:
         subjects["bare-nc"] = (options.baseline, {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"})
     for extra in options.extra:
@@ -143,23 +151,25 @@ def main():
     def median(name, field):
         return statistics.median(getattr(run, field) for run in figures[name])
 
+    def ratios(name, floor):
+        return [median(name, field) / max(median(floor, field), 1)
+                for field in ("paint_ms", "pss_kib", "own_kib")]
+
     print()
-    print(f"{'':14}{'read-out':>12}{'PSS':>12}{'own PSS':>12}{'x floor: read-out':>20}"
-          f"{'PSS':>7}{'own PSS':>9}")
+    # Against each floor: read-out, PSS, own PSS.
+    print(f"{'':14}{'read-out':>12}{'PSS':>12}{'own PSS':>12}      "
+          + "".join(f"{'x ' + floor:<21}" for floor in FLOORS))
     for name in subjects:
-        ratios = [median(name, field) / max(median("floor", field), 1)
-                  for field in ("paint_ms", "pss_kib", "own_kib")]
+        against = "".join(f"{ratio:6.2f}x" for floor in FLOORS for ratio in ratios(name, floor))
         print(f"{name:14}{median(name, 'paint_ms'):9.1f} ms"
               f"{median(name, 'pss_kib') / 1024:8.1f} MiB"
-              f"{median(name, 'own_kib') / 1024:8.1f} MiB"
-              f"{ratios[0]:19.2f}x{ratios[1]:6.2f}x{ratios[2]:8.2f}x")
-    paint_ratio = median("vornika", "paint_ms") / median("floor", "paint_ms")
-    own_ratio = median("vornika", "own_kib") / max(median("floor", "own_kib"), 1)
-    pss_ratio = median("vornika", "pss_kib") / median("floor", "pss_kib")
-    memory_ratio = own_ratio if median("floor", "own_kib") else pss_ratio
-    print(f"target: at most 1.10 x the floor; read-out {paint_ratio:.2f} x "
-          f"({'met' if paint_ratio <= 1.10 else 'not met'}), memory {memory_ratio:.2f} x "
-          f"({'met' if memory_ratio <= 1.10 else 'not met'})")
+              f"{median(name, 'own_kib') / 1024:8.1f} MiB      {against}")
+    for floor in FLOORS:
+        paint_ratio, pss_ratio, own_ratio = ratios("vornika", floor)
+        memory_ratio = own_ratio if median(floor, "own_kib") else pss_ratio
+        print(f"target: at most 1.10 x the {floor}; read-out {paint_ratio:.2f} x "
+              f"({'met' if paint_ratio <= 1.10 else 'not met'}), memory {memory_ratio:.2f} x "
+              f"({'met' if memory_ratio <= 1.10 else 'not met'})")
     print("own PSS: each page split only among the program's own processes, so it does not move "
           "with what else runs on the machine (needs root)")
     print_breakdown(figures)

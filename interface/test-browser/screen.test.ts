@@ -423,6 +423,41 @@ describe("timer screen for screen readers", () => {
     }
     await page.close();
   });
+
+  it("offers the column as the main landmark under a level-one heading that draws nothing", async () => {
+    const { page } = await open();
+    const nodes = await tree(page);
+    expect(named(nodes, "main")).toEqual([""]);
+    const headings = nodes.filter((n) => n.role?.value === "heading");
+    expect(headings.map((n) => [n.name?.value, n.properties?.find((p) => p.name === "level")?.value.value])).toEqual([
+      ["Vornika", 1],
+    ]);
+    // Nothing of the screen is left outside the landmark.
+    const outside = await page.evaluate(() =>
+      [...document.querySelectorAll("select, button, img, .readout")].filter((e) => !e.closest("main")).length,
+    );
+    expect(outside).toBe(0);
+
+    // The same pixels as the column drawn as a plain box without the heading, at the sizes where
+    // it is centred and where it scrolls.
+    for (const [width, height] of [[800, 600], [320, 480]] as const) {
+      await page.setViewportSize({ width, height });
+      const shown = await page.screenshot({ fullPage: true });
+      await page.evaluate(() => {
+        const main = document.querySelector("main")!;
+        main.querySelector("h1")!.remove();
+        const plain = document.createElement("div");
+        plain.className = main.className;
+        plain.append(...main.childNodes);
+        main.replaceWith(plain);
+      });
+      const plain = await page.screenshot({ fullPage: true });
+      expect(shown.equals(plain), `${width} x ${height}`).toBe(true);
+      await page.reload();
+      await page.waitForFunction(() => document.querySelector("main .readout") !== null);
+    }
+    await page.close();
+  });
 });
 
 describe("timer screen keyboard", () => {

@@ -108,6 +108,9 @@ describe("page-side Notification", () => {
 });
 
 describe("bridge install", () => {
+  // Installing only at the top is no barrier: a same-origin frame reaches the top's sendRequest.
+  // The navigation gate, which admits only the program's origin, is what keeps other documents
+  // off the channel.
   it.each<[string, boolean]>([
     ["the top document", true],
     ["a frame", false],
@@ -115,6 +118,8 @@ describe("bridge install", () => {
     const { Window } = await import("happy-dom");
     const window = new Window({ url: "vornika://localhost/" });
     const parent = new Window({ url: "vornika://localhost/" });
+    const topSendRequest = async () => "the top document's channel";
+    Object.defineProperty(parent, "sendRequest", { value: topSendRequest });
     if (!installed) Object.defineProperty(window, "top", { value: parent });
     const scope = globalThis as unknown as Record<string, unknown>;
     const saved = scope["window"];
@@ -127,6 +132,8 @@ describe("bridge install", () => {
       };
       expect(typeof page["sendRequest"]).toBe(installed ? "function" : "undefined");
       expect(page.Notification?.permission).toBe(installed ? "denied" : undefined);
+      // From a frame, the channel is one step away all the same.
+      if (!installed) expect((window.top as unknown as Record<string, unknown>)["sendRequest"]).toBe(topSendRequest);
     } finally {
       scope["window"] = saved;
       await window.happyDOM.close();

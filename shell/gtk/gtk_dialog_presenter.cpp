@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "shell/gtk/window_tag.hpp"
+#include "support/fatal.hpp"
 
 namespace vornika {
 namespace {
@@ -24,12 +25,6 @@ struct Answer {
         done = nullptr;
         call(pressed);
     }
-};
-
-struct Pending {
-    DialogSpec details;
-    std::optional<WindowHandle> owner;
-    DialogDone done;
 };
 
 // Null when the owner has closed in the meantime.
@@ -98,17 +93,16 @@ void releaseAnswer(gpointer data, GClosure*) {
     answer->settle(false);
 }
 
-void open(Pending& pending) {
-    if (gdk_display_get_default() == nullptr) return pending.done(false);  // nowhere to show it
-    const DialogSpec& details = pending.details;
+void open(const DialogSpec& details, std::optional<WindowHandle> owner, DialogDone done) {
+    if (gdk_display_get_default() == nullptr) return done(false);  // nowhere to show it
 
     GtkWidget* dialog = gtk_dialog_new();
     GtkWindow* window = GTK_WINDOW(dialog);
     gtk_window_set_title(window, details.title.c_str());
     gtk_window_set_resizable(window, FALSE);
-    if (GtkWindow* owner = ownerWindow(pending.owner)) {
-        gtk_window_set_transient_for(window, owner);
-        joinOwnersGroup(window, owner);
+    if (GtkWindow* ownerShown = ownerWindow(owner)) {
+        gtk_window_set_transient_for(window, ownerShown);
+        joinOwnersGroup(window, ownerShown);
     }
     gtk_window_set_modal(window, TRUE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);  // the screen's centre, not the owner's
@@ -126,8 +120,8 @@ void open(Pending& pending) {
     gtk_widget_grab_focus(button);
 
     // Esc and the close box give GTK_RESPONSE_DELETE_EVENT.
-    g_signal_connect_data(dialog, "response", G_CALLBACK(onResponse),
-                          new Answer{std::move(pending.done)}, releaseAnswer, GConnectFlags{});
+    g_signal_connect_data(dialog, "response", G_CALLBACK(onResponse), new Answer{std::move(done)},
+                          releaseAnswer, GConnectFlags{});
     gtk_widget_show_all(dialog);
 }
 
@@ -135,8 +129,11 @@ void open(Pending& pending) {
 
 void GtkDialogPresenter::present(DialogSpec details, std::optional<WindowHandle> owner,
                                  DialogDone done) {
-    Pending pending{std::move(details), owner, std::move(done)};
-    open(pending);
+    // GTK belongs to the thread that runs the main loop; a dialog made anywhere else would race
+    // the toolkit, so a caller on the wrong thread is a fault of the program.
+    if (!g_main_context_is_owner(g_main_context_default()))
+        fatal("a message dialog was asked for outside the main loop's thread");
+    open(details, owner, std::move(done));
 }
 
 }  // namespace vornika

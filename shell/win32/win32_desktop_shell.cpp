@@ -141,6 +141,7 @@ Status Win32DesktopShell::requestExit(int status) {
     if (loopEnded_) return Error{"the event loop has ended"};
     exitStatus_ = status;
     exitRequested_ = true;
+    events_.stopDelivery();
     PostQuitMessage(0);
     return success();
 }

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "src/app/app_builder.hpp"
 #include "src/app/configuration_thread.hpp"
@@ -91,6 +94,31 @@ TEST(FatalDeathTest, ReportsThePlaceAndEndsWithStatus101) {
 }
 
 // The clean-up step runs after the report; one that fails in turn still ends the process.
+// Standard error holds each part exactly once, in the order given.
+class OnceEachInOrder final : public ::testing::MatcherInterface<const std::string&> {
+public:
+    explicit OnceEachInOrder(std::vector<std::string> parts) : parts_(std::move(parts)) {}
+    bool MatchAndExplain(const std::string& text, ::testing::MatchResultListener*) const override {
+        std::size_t from = 0;
+        for (const std::string& part : parts_) {
+            const std::size_t at = text.find(part);
+            if (at == std::string::npos || at < from ||
+                text.find(part, at + 1) != std::string::npos) {
+                return false;
+            }
+            from = at + part.size();
+        }
+        return true;
+    }
+    void DescribeTo(std::ostream* out) const override {
+        *out << "holds once each, in this order:";
+        for (const std::string& part : parts_) *out << " \"" << part << "\"";
+    }
+
+private:
+    std::vector<std::string> parts_;
+};
+
 TEST(FatalDeathTest, RunsTheCleanupStepOnceThenEnds) {
     EXPECT_EXIT(
         {
@@ -100,7 +128,9 @@ TEST(FatalDeathTest, RunsTheCleanupStepOnceThenEnds) {
             });
             fatal("the sky fell");
         },
-        ::testing::ExitedWithCode(101), "cleanup ran");
+        ::testing::ExitedWithCode(101),
+        ::testing::MakeMatcher(
+            new OnceEachInOrder({": the sky fell\n", "cleanup ran\n", ": the clean-up failed\n"})));
 }
 
 // Not the runtime's abort: no box on Windows, and 101 rather than its status 3.

@@ -28,6 +28,8 @@ void say(const std::string& line) {
 void showDialog() {
     // Without a display the toolkit stays closed, and the presenter must still answer.
     (void)gtk_init_check(nullptr, nullptr);
+    // Held as the program's running loop holds it: dialogs are made on its thread only.
+    g_main_context_acquire(nullptr);
     GtkDialogPresenter presenter;
     std::optional<bool> answer;
     bool returned = false;

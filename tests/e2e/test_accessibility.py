@@ -1,6 +1,7 @@
 """What a screen reader finds in the real program's window, read over AT-SPI from the web
-view's own accessibility tree: each control by role and name, the focus order, and the read-out
-as a named timer whose value can be read while a countdown runs."""
+view's own accessibility tree: each control by role and name, the screen as the main landmark
+with the program's name as its heading, the focus order, and the read-out as a named timer whose
+value can be read while a countdown runs."""
 
 import re
 import sys
@@ -71,6 +72,17 @@ class AccessibilityTest(unittest.TestCase):
             # Not a live region: the ticks are not announced, the value is read on demand.
             for key in ("live", "container-live"):
                 self.assertIn(timer["attributes"].get(key, "off"), ("off",), key)
+
+        with self.subTest("the screen column as the main landmark, under the program's name"):
+            [landmark] = [n for n in document(tree) if n["role"] == "landmark"]
+            self.assertEqual(landmark["attributes"].get("xml-roles"), "main")
+            within = list(nodes([landmark]))
+            for role in ("combo box", "push button", "timer"):
+                self.assertEqual([n["name"] for n in within if n["role"] == role],
+                                 [n["name"] for n in by_role(tree, role)], role)
+            [heading] = by_role(tree, "heading")
+            self.assertEqual((heading["name"], heading["attributes"].get("level")), ("Vornika", "1"))
+            self.assertIn(heading, within)
 
         with self.subTest("focus order"):
             x, y, _, _ = desktop.client_geometry(self.window)

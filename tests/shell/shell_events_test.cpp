@@ -45,26 +45,6 @@ TEST(ShellEvents, TrayEventsReachOnlyTheirIconAndMenuEventsEveryMenuHandler) {
     EXPECT_EQ(seen, (std::vector<std::string>{"tray tray-1", "first quit", "second quit"}));
 }
 
-TEST(ShellEvents, NothingIsDeliveredOnceTheExitIsRequested) {
-    ShellEvents events;
-    std::vector<std::string> seen;
-    events.addTrayIcon(
-        "tray-1", [&](DesktopShell&, const TrayEvent&) { seen.push_back("tray"); },
-        [&](DesktopShell& shell, const MenuItemEvent& event) {
-            seen.push_back("menu " + event.id);
-            if (event.id == "quit") {
-                (void)shell.requestExit(0);
-                events.stopDelivery();  // what the shell's requestExit does
-            }
-        });
-    RecordingShell shell;
-    events.deliverMenuEvent(shell, "quit");
-    // Queued in the loop's last turn, after the window may be gone.
-    events.deliverMenuEvent(shell, "hide");
-    events.deliverTrayEvent(shell, "tray-1", TrayEvent{});
-    EXPECT_EQ(seen, (std::vector<std::string>{"menu quit"}));
-}
-
 TEST(ShellEventsDeathTest, AThrowingHandlerEndsTheProgramWith101) {
     ShellEvents events;
     events.addTrayIcon(

@@ -44,6 +44,8 @@ transition-duration:.2s}
 .readout{font-size:4.5rem;font-weight:700;line-height:1.5;color:#008080;text-align:center;white-space:nowrap}
 .buttons{display:flex;margin-top:1.5rem}
 .closing{height:0;margin-top:2.5rem}
+.unseen{position:absolute;width:1px;height:1px;margin:-1px;padding:0;border:0;overflow:hidden;
+clip:rect(0,0,0,0);clip-path:inset(50%);white-space:nowrap}
 `;
 
 export function applyStyles(doc: Document): void {

@@ -30,10 +30,13 @@ export class TimerScreen {
     model.on("InvalidStart", () => alerts.onInvalidStart());
     model.on("PermissionCheckDue", () => alerts.onPermissionCheckDue());
 
+    // The column is the page's main landmark, and its heading names the program for those who
+    // cannot see the logo; the heading takes no room on the screen.
     root.replaceChildren(
       element(
-        "div",
+        "main",
         "screen",
+        element("h1", "unseen", "Vornika"),
         selector.element,
         display.element,
         element("div", "buttons", startPause, reset),

@@ -1,8 +1,6 @@
 // buildShell and run on GTK: the toolkit is started by hand, because the program's own main()
 // owns the start-up order.
 
-#include "shell/shell_application.hpp"
-
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <utility>
 
 #include "shell/gtk/gtk_desktop_shell.hpp"
+#include "shell/shell_application.hpp"
 
 namespace vornika {
 namespace {
