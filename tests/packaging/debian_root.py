@@ -34,7 +34,8 @@ class RootError(AssertionError):
     """A step of making, using or leaving the root failed."""
 
 
-def _run(command: list[str], **kwargs) -> str:
+def run(command: list[str], **kwargs) -> str:
+    """Runs a command and gives its standard output; fails with what it printed."""
     result = subprocess.run(command, capture_output=True, text=True, **kwargs)
     if result.returncode != 0:
         raise RootError(f"{' '.join(command)} failed ({result.returncode}):\n"
@@ -102,13 +103,13 @@ class DebianRoot:
                 if result.returncode != 0:
                     raise RootError(f"debootstrap {self.suite} failed ({result.returncode}); "
                                     f"see {self.log}")
-                _run(["tar", "--create", "--file", f"{tarball}.part", "--numeric-owner",
+                run(["tar", "--create", "--file", f"{tarball}.part", "--numeric-owner",
                       "--directory", str(staging), "."])
                 os.replace(f"{tarball}.part", tarball)
             finally:
                 self._remove_tree(staging)
         self.path = Path(tempfile.mkdtemp(prefix=f"vornika-{self.suite}-", dir="/var/tmp"))
-        _run(["tar", "--extract", "--file", str(tarball), "--numeric-owner", "--same-permissions",
+        run(["tar", "--extract", "--file", str(tarball), "--numeric-owner", "--same-permissions",
               "--directory", str(self.path)])
         self.seconds["made"] = time.monotonic() - started
         etc = self.path / "etc"
@@ -133,9 +134,9 @@ class DebianRoot:
             point.mkdir(parents=True, exist_ok=True)
             # /dev brings its own mounts along (/dev/pts, /dev/shm); the others need none.
             kind = "--rbind" if source == "/dev" else "--bind"
-            _run(["mount", kind, source, str(point)])
+            run(["mount", kind, source, str(point)])
             # A bind mount must never pass the root's unmounting back to the host's tree.
-            _run(["mount", "--make-rslave", str(point)])
+            run(["mount", "--make-rslave", str(point)])
 
     def leave(self) -> None:
         """Kills what still runs in the root, unmounts everything under it and deletes it."""
@@ -175,7 +176,7 @@ class DebianRoot:
         return [str(self.path), *command]
 
     def run(self, command: list[str], env: dict[str, str] | None = None) -> str:
-        return _run(["chroot", *self.command(command)],
+        return run(["chroot", *self.command(command)],
                     env={"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LANG": "C.UTF-8",
                          **(env or {})})
 

@@ -22,6 +22,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 from desktop_session import DesktopSession, wait_until  # noqa: E402
+from debian_root import run  # noqa: E402
 
 PACKAGE = "vornika"
 APP_ID = "com.vornika.app"
@@ -37,14 +38,6 @@ INSTALLED_FILES = [
 ]
 
 OPTIONS: argparse.Namespace
-
-
-def run(command: list[str], **kwargs) -> str:
-    result = subprocess.run(command, capture_output=True, text=True, **kwargs)
-    if result.returncode != 0:
-        raise AssertionError(f"{' '.join(command)} failed ({result.returncode}):\n"
-                             f"{result.stdout}{result.stderr}")
-    return result.stdout
 
 
 def deb_path() -> Path:
