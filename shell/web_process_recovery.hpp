@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "support/machine_time.hpp"
@@ -55,11 +54,5 @@ private:
     std::optional<Clock::time_point> since_;
     std::optional<Clock::time_point> last_;
 };
-
-// The one line on standard error for a loss that is met with a reload.
-std::string reloadNotice(std::string_view windowLabel, std::string_view why);
-
-// The fatal report for a loss that is not.
-std::string repeatedLossReport(std::string_view why);
 
 }  // namespace vornika
