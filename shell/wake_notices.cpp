@@ -17,7 +17,11 @@ std::optional<std::uint64_t> wakesOf(const nlohmann::json& args) {
     const auto found = args.find("wakes");
     if (found == args.end()) return std::nullopt;
     if (found->is_number_unsigned()) return found->get<std::uint64_t>();
-    if (found->is_number_integer()) return std::nullopt;  // negative
+    if (found->is_number_integer()) {
+        const auto value = found->get<std::int64_t>();
+        if (value < 0) return std::nullopt;
+        return static_cast<std::uint64_t>(value);
+    }
     if (found->is_number_float()) {
         const double value = found->get<double>();
         if (!(value >= 0 && value <= kLargestExactWhole) || std::trunc(value) != value) {

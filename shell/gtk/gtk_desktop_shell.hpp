@@ -13,6 +13,7 @@
 #include "config/app_context.hpp"
 #include "shell/desktop_shell.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/logind_wake_listener.hpp"
 #include "shell/gtk/tray_icon.hpp"
 #include "shell/gtk/tray_menu.hpp"
 #include "shell/gtk/web_engine.hpp"
@@ -79,7 +80,8 @@ private:
     RequestSource sourceOf(NativeView view, const std::optional<std::string>& origin);
 
     const AppContext& context_;
-    WakeNotices wakeNotices_;  // before channel_, which keeps a reference to it
+    WakeNotices wakeNotices_;  // before channel_ and wakeListener_, which keep a reference to it
+    LogindWakeListener wakeListener_;
     RequestChannel channel_;
     GObjectPtr<GdkPixbuf> windowIcon_;
     std::unique_ptr<GMainLoop, void (*)(GMainLoop*)> loop_;

@@ -179,7 +179,7 @@ TEST_F(RequestChannelTest, WaitForWakeIsHeldByTheShellsNoticesNotTheCommandHandl
     EXPECT_EQ(held.calls, 0);
     wakeNotices_.machineWoke();
     EXPECT_EQ(held.calls, 1);
-    EXPECT_EQ(held.value, (json{{"wakes", 1}}));
+    EXPECT_EQ(held.value, (json::object({{"wakes", 1}})));
 
     // A foreign document reaches it no more than any other command.
     Outcome foreign;

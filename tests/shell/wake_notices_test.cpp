@@ -86,15 +86,15 @@ TEST(WakeNoticesTest, WithoutASourceEveryRequestHearsThatNoticesAreUnavailable) 
 
 TEST(WakeNoticesTest, ArgsThatAreNotAWholeCountAreRefusedByName) {
     const json cases[] = {json::object(),
-                          json{{"wakes", -1}},
-                          json{{"wakes", 1.5}},
-                          json{{"wakes", "1"}},
-                          json{{"wakes", nullptr}},
-                          json{{"wakes", true}},
-                          json{{"wakes", 1e300}},
-                          json{{"wakes", json::array({1})}},
+                          json::object({{"wakes", -1}}),
+                          json::object({{"wakes", 1.5}}),
+                          json::object({{"wakes", "1"}}),
+                          json::object({{"wakes", nullptr}}),
+                          json::object({{"wakes", true}}),
+                          json::object({{"wakes", 1e300}}),
+                          json::object({{"wakes", json::array({1})}}),
                           json::array(),
-                          json{{"wake", 0}}};
+                          json::object({{"wake", 0}})};
     WakeNotices notices;
     notices.sourceReady();
     for (const json& args : cases) {
