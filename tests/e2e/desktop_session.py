@@ -376,6 +376,38 @@ class Session:
             raise SessionError("the D-Bus session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
+    def start_system_bus(self) -> str:
+        """A bus of this desktop's own in the place of the system bus, open to every peer; gives
+        its address, for DBUS_SYSTEM_BUS_ADDRESS."""
+        socket = self.home / "system_bus_socket"
+        config = self.home / "system-bus.conf"
+        config.write_text(f"""<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_requested_reply="true"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="signal"/>
+    <allow receive_requested_reply="true"/>
+  </policy>
+</busconfig>
+""")
+        bus = self._spawn(["dbus-daemon", f"--config-file={config}", "--nofork",
+                           "--print-address=1"], "system-bus", stdout=subprocess.PIPE, text=True)
+        assert bus.stdout is not None
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise SessionError("the stand-in system bus did not start")
+        return address
+
     def _notification_server_ready(self) -> bool:
         result = self.x(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                          "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
