@@ -1,12 +1,13 @@
 // The request channel with any message, window label and document address, on the program's
 // real configuration and permission table, with the real dialog and notification services
-// behind a recording desktop. Every request gets exactly one reply; a request from a document
-// outside the program's origin, as GLib's URI parser reads the address, reaches no service and
-// no command.
+// behind a recording desktop, and the shell's wake notices. Every request gets exactly one reply,
+// a held wake request by the next resume at the latest; a request from a document outside the
+// program's origin, as GLib's URI parser reads the address, reaches no service and no command.
 
 #include <glib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -138,14 +139,33 @@ std::string_view takeLine(std::string_view& input) {
     return line;
 }
 
+// A wake answer is the count of resumes the host has seen, then or after the next one, and is
+// given only to a request that named a count: a whole number of at least 0.
+void checkWakeAnswer(std::string_view message, bool answered, const nlohmann::json& answer,
+                     std::uint64_t resumes) {
+    const auto request = nlohmann::json::parse(message, nullptr, false);
+    if (!answered || !request.is_object() ||
+        request.value("name", nlohmann::json()) != "wait_for_wake") {
+        return;
+    }
+    const auto wakes = answer.find("wakes");
+    require(
+        answer.is_object() && answer.size() == 1 && wakes != answer.end() &&
+            wakes->is_number_unsigned() &&
+            (wakes->get<std::uint64_t>() == resumes || wakes->get<std::uint64_t>() == resumes + 1),
+        "a wake answer is {\"wakes\": the resumes seen}");
+    const auto args = request.value("args", nlohmann::json());
+    const auto asked = args.is_object() ? args.value("wakes", nlohmann::json()) : nlohmann::json();
+    const double count = asked.is_number() ? asked.get<double>() : -1;
+    require(std::isfinite(count) && count >= 0 && std::trunc(count) == count,
+            "only a request with a whole count is answered");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static World world;
     static testing::RecordingShell shell;
-    static WakeNotices wakeNotices;
-    static RequestChannel channel(world.context, world.registrations, std::string(kDocumentOrigin),
-                                  wakeNotices);
 
     // The window's label, a newline, the sending document's address, a newline, the message.
     std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -155,18 +175,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     world.reached = false;
     world.heldDialogs.clear();
+    // Fresh for each input, so that a request for the count it names can be held.
+    WakeNotices wakeNotices;
+    RequestChannel channel(world.context, world.registrations, std::string(kDocumentOrigin),
+                           wakeNotices);
     int replies = 0;
     bool refused = false;
     std::string refusal;
+    nlohmann::json answer;
+    const std::uint64_t resumes = wakeNotices.wakes();
     channel.receive(shell, message, RequestSource{window, window, WindowHandle{7}, address},
                     [&](Result<nlohmann::json> reply) {
                         ++replies;
-                        if (reply) return;
+                        if (reply) {
+                            answer = reply.value();
+                            return;
+                        }
                         refused = true;
                         refusal = reply.error().message;
                     });
-    // Closing the dialogs that were opened settles the requests still waiting for them.
+    // Closing the dialogs that were opened settles the requests still waiting for them, and a
+    // resume those waiting for a wake.
     for (auto& done : world.heldDialogs) done(true);
+    wakeNotices.machineWoke();
+    checkWakeAnswer(message, replies == 1 && !refused, answer, resumes);
 
     require(replies == 1, "every request gets exactly one reply");
     require(!world.reached || leniently(address, kDocumentOrigin),
