@@ -5,14 +5,17 @@ the program with a report instead of a reload loop."""
 
 import os
 import signal
+import struct
 import sys
+import tempfile
 import time
 import unittest
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 
-from desktop_session import DesktopSession, SessionError, sanitizer_reports, test_main, wait_until
+from desktop_session import (DesktopSession, SessionError, kill_group, sanitizer_reports,
+                             test_main, wait_until)
 from test_alerts import TimerPage
 
 OPTIONS = None
@@ -42,7 +45,17 @@ class WebProcessTest(unittest.TestCase):
         self.desktop = DesktopSession(OPTIONS.artifacts, name=self.id().rsplit(".", 1)[-1])
         self.desktop.start()
         self.addCleanup(self.desktop.stop)
-        self.program = self.desktop.start_program(OPTIONS.program)
+        # The clock preload (clock_shift.cpp) lets a test pass the time between two losses in a
+        # simulated sleep instead of waiting it out.
+        shift_file = tempfile.NamedTemporaryFile(prefix="vornika-clock-shift-", delete=False)
+        self.addCleanup(os.unlink, shift_file.name)
+        self.shift_path = Path(shift_file.name)
+        self.shift_path.write_bytes(struct.pack("<qq", 0, 0))
+        self.program = self.desktop.start_program(OPTIONS.program, env={
+            "LD_PRELOAD": os.environ["VORNIKA_CLOCK_SHIFT_PRELOAD"],
+            "VORNIKA_CLOCK_SHIFT": str(self.shift_path),
+            # The preloaded library comes before the sanitizer runtime; it has no sanitizers.
+            "ASAN_OPTIONS": self.desktop.env["ASAN_OPTIONS"] + ":verify_asan_link_order=0"})
         self.window = self.desktop.find_window(TITLE, pid=self.program.pid)
         self.page = TimerPage(self.desktop, self.window)
 
@@ -59,6 +72,38 @@ class WebProcessTest(unittest.TestCase):
         for pid in found:
             os.kill(pid, signal.SIGKILL)
         return found
+
+    def sleep_for(self, seconds: float) -> None:
+        """A simulated system sleep: the program's process tree stands still while
+        CLOCK_BOOTTIME and the wall clock move on."""
+        kill_group(self.program.pid, signal.SIGSTOP)
+        shift = int(seconds * 1e9)
+        self.shift_path.write_bytes(struct.pack("<qq", shift, shift))
+        kill_group(self.program.pid, signal.SIGCONT)
+
+    def hang_page(self, before=()):
+        """Stops the page's process, not one of `before`, and has the engine ask it for an
+        answer; gives the stopped processes and the moment."""
+        # A stopped process answers nothing, as a page stuck in an endless script does not: the
+        # engine's question to it goes unanswered alike. Only the page's process is stopped.
+        stuck = wait_until(lambda: [pid for pid in web_processes(self.program.pid)
+                                    if pid not in before], 20, "the web process")
+        for pid in stuck:
+            os.kill(pid, signal.SIGSTOP)
+        stuck_at = time.monotonic()
+        # The engine asks the page for an answer when it hands it a key (the focus is in the
+        # page). A click, tried first, never made it ask: a stopped page has not taken the
+        # pointer's move before the press.
+        self.desktop.key("Tab")
+        return stuck, stuck_at
+
+    def assert_hang_noticed(self, stuck_at, count):
+        wait_until(lambda: len(self.notices()) >= count, 40, "the notice on standard error")
+        notice = self.notices()
+        self.assertEqual(len(notice), count, notice)
+        self.assertIn("did not respond for 10 s", notice[-1])
+        # Not before the page has been stuck that long.
+        self.assertGreaterEqual(time.monotonic() - stuck_at, 10)
 
     def quit_from_the_tray(self):
         desktop = self.desktop
@@ -115,28 +160,20 @@ class WebProcessTest(unittest.TestCase):
         page.set_time(30)
         page.press_start()
         time.sleep(1.5)
-        # A stopped process answers nothing, as a page stuck in an endless script does not: the
-        # engine's question to it goes unanswered alike. Only the page's process is stopped.
-        stuck = wait_until(lambda: web_processes(self.program.pid), 20, "the web process")
-        for pid in stuck:
-            os.kill(pid, signal.SIGSTOP)
-        stuck_at = time.monotonic()
-        # The engine asks the page for an answer when it hands it a key (the focus is in the
-        # page). A click, tried first, never made it ask: a stopped page has not taken the
-        # pointer's move before the press.
-        self.desktop.key("Tab")
-
-        wait_until(self.notices, 40, "the notice on standard error")
-        notice = self.notices()
-        self.assertEqual(len(notice), 1, notice)
-        self.assertIn("did not respond for 10 s", notice[0])
-        # Not before the page has been stuck that long.
-        self.assertGreaterEqual(time.monotonic() - stuck_at, 10)
+        stuck, stuck_at = self.hang_page()
+        self.assert_hang_noticed(stuck_at, 1)
         self.assert_a_fresh_working_page(stuck, stuck_at, 60)
+
+        # The watch is armed again for the new page: a second hang, once the first loss is
+        # far enough behind not to count against it, is noticed and recovered alike.
+        self.sleep_for(120)
+        stuck_again, stuck_at = self.hang_page(before=stuck)
+        self.assert_hang_noticed(stuck_at, 2)
+        self.assert_a_fresh_working_page(stuck_again, stuck_at, 60)
 
         self.quit_from_the_tray()
         self.assertEqual(self.program.wait(timeout=15), 0)
-        self.assertEqual(len(self.notices()), 1)
+        self.assertEqual(len(self.notices()), 2)
 
     def test_a_second_loss_soon_after_ends_the_program_with_101(self):
         first = self.kill_web_processes()
