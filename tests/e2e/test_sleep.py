@@ -2,8 +2,9 @@
 
 A preloaded library (clock_shift.cpp) moves CLOCK_BOOTTIME and the wall clock ahead but not
 CLOCK_MONOTONIC, as a Linux machine shows them after a suspend; the program's process tree is
-stopped while they move, as a suspend stops it. The read-out is read over AT-SPI, as a screen
-reader reads it."""
+stopped while they move, as a suspend stops it. A stand-in logind (logind_stand_in.py) on a bus of
+the test's own in the place of the system bus says when the machine goes to sleep and wakes. The
+read-out is read over AT-SPI, as a screen reader reads it."""
 
 import os
 import re
@@ -20,6 +21,7 @@ sys.dont_write_bytecode = True  # keep the source folder clean
 from desktop_session import (DesktopSession, SessionError, kill_group, sanitizer_reports,
                              test_main, wait_until)
 from test_accessibility import BLANK_SPOT, by_role
+from test_wake import StandIn
 
 OPTIONS = None
 SUMMARY = "Time's up!"
@@ -44,7 +46,11 @@ class SleepTest(unittest.TestCase):
         self.shifts = [0, 0]  # nanoseconds: CLOCK_BOOTTIME's, the wall clock's
         self.write_shifts()
         self.notifications = self.desktop.monitor_notifications()
+        system_bus = self.desktop.start_system_bus()
+        self.logind = StandIn(system_bus, "own")
+        self.addCleanup(self.logind.stop)
         self.program = self.desktop.start_program(OPTIONS.program, env={
+            "DBUS_SYSTEM_BUS_ADDRESS": system_bus,
             "LD_PRELOAD": os.environ["VORNIKA_CLOCK_SHIFT_PRELOAD"],
             "VORNIKA_CLOCK_SHIFT": str(self.shift_path),
             # The preloaded library comes before the sanitizer runtime; it has no sanitizers.
@@ -84,7 +90,7 @@ class SleepTest(unittest.TestCase):
         self.assertTrue(least <= now_left <= most,
                         f"{what}: {now_left} s left, expected {least:.1f} to {most:.1f}")
 
-    def test_a_countdown_counts_through_sleep_ignores_clock_changes_and_ends_once(self):
+    def start_ten_minutes(self) -> None:
         desktop = self.desktop
         wait_until(lambda: by_role(desktop.accessible_tree(self.program.pid), "timer"), 30,
                    "the page's timer in the accessibility tree")
@@ -95,6 +101,21 @@ class SleepTest(unittest.TestCase):
         start = wait_until(lambda: (lambda r: r if r[0] < 600 else None)(self.read_out()), 10,
                            "the ten-minute countdown to run")
         self.assertGreaterEqual(start[0], 595)
+
+    def test_a_sleep_the_wall_clock_hides_is_counted_from_loginds_word(self):
+        self.start_ten_minutes()
+        before = self.read_out()
+        # Eight minutes asleep, and the wall clock set back by as much meanwhile: neither of the
+        # page's clocks shows the sleep, only logind's signal says there was one.
+        self.logind.send("sleep")
+        woke = self.frozen(slept=8 * MINUTE, wall=-8 * MINUTE)
+        self.logind.send("wake")
+        time.sleep(max(0.0, woke + 2.0 - time.monotonic()))
+        self.assert_counted(before, self.read_out(), 8 * MINUTE, "8 minutes asleep, clock set back")
+
+    def test_a_countdown_counts_through_sleep_ignores_clock_changes_and_ends_once(self):
+        desktop = self.desktop
+        self.start_ten_minutes()
 
         with self.subTest("the wall clock set on an hour, then back, leaves the count alone"):
             for change in (HOUR, -HOUR):
