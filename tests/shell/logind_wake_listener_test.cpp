@@ -167,6 +167,19 @@ TEST_F(LogindWakeListenerTest, ANewLogindIsHeardAndTheOneBeforeItIsNot) {
     EXPECT_EQ(notices_.wakes(), counted + 1);
 }
 
+TEST_F(LogindWakeListenerTest, TheProgramOutlivesTheSystemBus) {
+    Peer logind(address_);
+    logind.own();
+    startListening();
+    waitUntilHeard(logind);
+    // The bus goes away under the listener (a restart of the bus daemon): the shared connection
+    // closes, which by GLib's default would end the process with SIGTERM.
+    g_test_dbus_stop(bus_);
+    settle();
+    settle();
+    SUCCEED() << "still running";
+}
+
 // Without logind, or without a bus at all, a waiting page hears that there is no source, and
 // nothing is printed.
 TEST_F(LogindWakeListenerTest, WithoutLogindOrABusThereIsNoSourceAndNoOutput) {
