@@ -48,8 +48,11 @@ class WebView2Test(unittest.TestCase):
         return program
 
     def wait_for(self, program, line, timeout=120):
-        wait_until(lambda: f"webview2-standin: {line}\n" in program.stderr(), timeout,
+        """Waits for the stand-in's `line`; a program that ends first fails with its output."""
+        wanted = f"webview2-standin: {line}\n"
+        wait_until(lambda: wanted in program.stderr() or not program.running(), timeout,
                    f"the stand-in's line {line!r}")
+        self.assertIn(wanted, program.stderr(), f"the program ended before {line!r}")
 
     def assert_rules_held(self, program, at_least=10):
         check_rules_held(self, program.stderr(), at_least)
@@ -102,6 +105,22 @@ class WebView2Test(unittest.TestCase):
         self.assertIn("webview2-standin: the renderer is unresponsive\n", stderr)
         self.assertEqual(stderr.count("webview2-standin: screen shown\n"), 2, stderr)
         self.assertEqual(stderr.count(notice("its page did not respond for 10 s")), 1, stderr)
+
+    def test_what_a_lost_view_still_sends_leaves_the_view_made_again_alone(self):
+        # Its bridge script's completion, its environment's controller (made and E_ABORT), a
+        # request and a page process's end, all after the view is made again.
+        program = self.run_to_the_end("late-deliveries")
+        stderr = program.stderr()
+        self.assertEqual(stderr.count("webview2-standin: screen shown\n"), 1, stderr)
+        self.assertEqual(stderr.count(notice("its browser process ended")), 1, stderr)
+        self.assertIn("webview2-standin: reply lost-view 503 \n", stderr)
+
+    def test_a_window_closed_while_its_browser_is_made_again_gets_no_view(self):
+        program = self.run_to_the_end("closed-while-remade")
+        stderr = program.stderr()
+        self.assertIn("webview2-standin: the new browser is ready after the window is gone\n",
+                      stderr)
+        self.assertEqual(stderr.count(notice("its browser process ended")), 1, stderr)
 
     def test_a_window_closed_before_its_view_is_made_ends_as_a_close(self):
         program = self.start("close-early")

@@ -441,7 +441,105 @@ void hangingPage(ViewState* view, DWORD since, Next done) {
     after(3000, [view, since, done] { hangingPage(view, since, done); });
 }
 
+// -- what a lost view still sends ---------------------------------------------------------------
+
+// The view the browser took with it, kept for what it sends after the program has made it again.
+std::shared_ptr<ViewState> lostView;
+
+// The browser process ends while the first view still waits for its bridge script's completion.
+void loseBrowserWithScriptOwed() {
+    lostView = keepCurrentView();
+    log("the browser process exits before the bridge script is ready");
+    lostView->closed = true;
+    lostView->browserGone = true;
+    raiseProcessFailed(lostView->onProcessFailed.get(), lostView->view.get(),
+                       COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+}
+
+// A step of the lost view: `send` it, then give the program a moment to act on it.
+std::function<void(Next)> fromLostView(const char* what, std::function<void()> send) {
+    return [what, send](Next next) {
+        log(std::string("late from the lost view: ") + what);
+        send();
+        after(500, next);
+    };
+}
+
+// Once the view is made again, its lost predecessor delivers what it still owed, and its events.
+// The reference is silent on all of it for a view closed by its browser's end, but for process
+// failures: "Some process failures may raise the ProcessFailed event across different WebView2
+// controls ... You must decide ... how to handle duplicates."
+// https://learn.microsoft.com/microsoft-edge/webview2/concepts/process-related-events
+// The program's own rule: only the view shown acts. None of these moves the new view, answers
+// into it or counts as a loss, and the request is refused as one no view can take.
+void lateDeliveriesRun(Next done) {
+    ViewState* shown = currentView();
+    inSequence({fromLostView("the bridge script's completion",
+                             [] { releaseScriptCompletions(*lostView); }),
+                fromLostView("its environment's controller",
+                             [] { completeLostController(*lostView, S_OK); }),
+                fromLostView("its environment's E_ABORT",
+                             [] { completeLostController(*lostView, E_ABORT); }),
+                [](Next next) {
+                    log("late from the lost view: a request");
+                    PageRequest request;
+                    request.uri = origin + "/__vornika/request";
+                    request.method = "POST";
+                    request.context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
+                    request.headers["Origin"] = origin;
+                    request.body = kMemory;
+                    sendRequest(lostView->view.get(), lostView->onRequest.get(), lostView->filters,
+                                request, [next](std::optional<PageAnswer> answer) {
+                                    const std::string got =
+                                        answer ? std::to_string(answer->status) + " " + answer->body
+                                               : std::string("none");
+                                    log("reply lost-view " + got);
+                                    accept(answer && answer->status == 503 && answer->body.empty(),
+                                           "a request of a lost view is refused with an empty 503",
+                                           got);
+                                    later(next);
+                                });
+                },
+                fromLostView("its page process ended",
+                             [] {
+                                 raiseProcessFailed(
+                                     lostView->onProcessFailed.get(), lostView->view.get(),
+                                     COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+                             }),
+                [shown](Next next) {
+                    accept(currentView() == shown, "the lost view's completions make no view");
+                    accept(shown->navigations == 1 && shown->reloads == 0,
+                           "the view shown is navigated once and not reloaded for its lost view",
+                           std::to_string(shown->navigations) + " navigations, " +
+                               std::to_string(shown->reloads) + " reloads");
+                    next();
+                },
+                channel({"memory", kMemory, origin, positiveNumber, "200 and a positive number"})},
+               done);
+}
+
+// The browser process ends and its successor is slow to start: the window is closed meanwhile.
+// The environment that comes after its window has gone must make no view for it.
+void closedWhileRemadeRun(Next done) {
+    ViewState* view = currentView();
+    holdEnvironments();
+    afterWindowGone(view->parent, [] {
+        log("the new browser is ready after the window is gone");
+        const int asked = controllersAsked();
+        releaseEnvironment();
+        accept(controllersAsked() == asked, "no view is made for a window that is gone");
+    });
+    log("the browser process exits, and the next one is slow to start");
+    view->closed = true;
+    view->browserGone = true;
+    raiseProcessFailed(view->onProcessFailed.get(), view->view.get(),
+                       COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    done();
+}
+
 void runNamed(Next done) {
+    if (run == "late-deliveries") return lateDeliveriesRun(done);
+    if (run == "closed-while-remade") return closedWhileRemadeRun(done);
     if (run == "window") return windowRun(done);
     if (run == "navigation") return navigationRun(done);
     if (run == "respond-failures") return respondFailuresRun(done);
@@ -493,6 +591,7 @@ void startScript() {
     log("run " + run);
     // The window closes before its view is made: the controller waits for it.
     if (run == "close-early") holdControllers();
+    if (run == "late-deliveries") holdScriptCompletions(loseBrowserWithScriptOwed);
     setNavigateListener([](const std::string& address) { openDocument(address); });
     onDocument = [] { runNamed(finish); };
 }
