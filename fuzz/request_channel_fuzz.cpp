@@ -143,7 +143,9 @@ std::string_view takeLine(std::string_view& input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static World world;
     static testing::RecordingShell shell;
-    static RequestChannel channel(world.context, world.registrations, std::string(kDocumentOrigin));
+    static WakeNotices wakeNotices;
+    static RequestChannel channel(world.context, world.registrations, std::string(kDocumentOrigin),
+                                  wakeNotices);
 
     // The window's label, a newline, the sending document's address, a newline, the message.
     std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -55,10 +55,11 @@ Result<ParsedRequest> parse(std::string_view message) {
 }  // namespace
 
 RequestChannel::RequestChannel(const AppContext& context, Registrations& registrations,
-                               std::string documentOrigin)
+                               std::string documentOrigin, WakeNotices& wakeNotices)
     : context_(context),
       registrations_(registrations),
-      documentOrigin_(std::move(documentOrigin)) {}
+      documentOrigin_(std::move(documentOrigin)),
+      wakeNotices_(wakeNotices) {}
 
 void RequestChannel::receive(DesktopShell& shell, std::string_view message,
                              const RequestSource& source, ReplyFn reply) {
@@ -93,6 +94,8 @@ void RequestChannel::receive(DesktopShell& shell, std::string_view message,
             }
             return reply(notFound(name));
         }
+        // The one command whose reply may wait: its state is the shell's, not a handler's.
+        if (name == kWaitForWake) return wakeNotices_.wait(parsed->args, source.windowLabel, reply);
         if (registrations_.commands) {
             if (auto answer = registrations_.commands(name, parsed->args)) {
                 return reply(std::move(*answer));

@@ -1,6 +1,7 @@
 #pragma once
 // Checks, parses and dispatches the interface's requests: "plugin:" names through the permission
-// table to a service, every other name to the program's command handler.
+// table to a service, "wait_for_wake" to the shell's wake notices, every other name to the
+// program's command handler.
 
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "shell/registrations.hpp"
 #include "shell/service.hpp"
+#include "shell/wake_notices.hpp"
 
 namespace vornika {
 
@@ -25,8 +27,9 @@ inline constexpr std::size_t kMaxRequestBytes = 1024 * 1024;
 
 class RequestChannel {
 public:
+    // `wakeNotices` is the shell's own; it must outlive the channel.
     RequestChannel(const AppContext& context, Registrations& registrations,
-                   std::string documentOrigin);
+                   std::string documentOrigin, WakeNotices& wakeNotices);
 
     // `message` is the raw text the page sent: {"name": text, "args": object}. `reply` is called
     // exactly once, now or later.
@@ -37,6 +40,7 @@ private:
     const AppContext& context_;
     Registrations& registrations_;
     std::string documentOrigin_;
+    WakeNotices& wakeNotices_;
 };
 
 }  // namespace vornika

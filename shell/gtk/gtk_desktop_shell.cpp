@@ -29,12 +29,14 @@ bool iconified(GtkWindow* window) {
 
 GtkDesktopShell::GtkDesktopShell(const AppContext& context, Registrations& registrations)
     : context_(context),
-      channel_(context, registrations, std::string(kDocumentOrigin)),
+      channel_(context, registrations, std::string(kDocumentOrigin), wakeNotices_),
       loop_(g_main_loop_new(nullptr, FALSE), g_main_loop_unref) {}
 
 GtkDesktopShell::~GtkDesktopShell() = default;
 
 Status GtkDesktopShell::start() {
+    // Nothing here listens for resumes yet: the page is told so and keeps to its clocks.
+    wakeNotices_.sourceMissing();
     prepareWebEngine(
         EngineSettings{context_.config.identifier, std::string(kDocumentScheme),
                        [this](const SchemeRequest& request) { handleSchemeRequest(request); }});

@@ -19,6 +19,7 @@
 #include "shell/registrations.hpp"
 #include "shell/request_channel.hpp"
 #include "shell/shell_events.hpp"
+#include "shell/wake_notices.hpp"
 #include "shell/web_process_recovery.hpp"
 
 namespace vornika::shell_gtk {
@@ -78,6 +79,7 @@ private:
     RequestSource sourceOf(NativeView view, const std::optional<std::string>& origin);
 
     const AppContext& context_;
+    WakeNotices wakeNotices_;  // before channel_, which keeps a reference to it
     RequestChannel channel_;
     GObjectPtr<GdkPixbuf> windowIcon_;
     std::unique_ptr<GMainLoop, void (*)(GMainLoop*)> loop_;

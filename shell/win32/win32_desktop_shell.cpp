@@ -38,11 +38,14 @@ ReplyFn replyOnMainThread(std::shared_ptr<WebRequest> request) {
 }  // namespace
 
 Win32DesktopShell::Win32DesktopShell(const AppContext& context, Registrations& registrations)
-    : context_(context), channel_(context, registrations, std::string(kDocumentOrigin)) {}
+    : context_(context),
+      channel_(context, registrations, std::string(kDocumentOrigin), wakeNotices_) {}
 
 Win32DesktopShell::~Win32DesktopShell() = default;
 
 Status Win32DesktopShell::start() {
+    // Nothing here listens for resumes yet: the page is told so and keeps to its clocks.
+    wakeNotices_.sourceMissing();
     return addConfiguredTrayIcon(context_, [this](std::string id, TrayIconSpec details) {
         return addTrayIcon(std::move(id), std::move(details));
     });

@@ -15,6 +15,7 @@
 #include "shell/registrations.hpp"
 #include "shell/request_channel.hpp"
 #include "shell/shell_events.hpp"
+#include "shell/wake_notices.hpp"
 #include "shell/win32/shell_window_win32.hpp"
 #include "shell/win32/tray_icon.hpp"
 #include "shell/win32/web_engine.hpp"
@@ -71,6 +72,7 @@ private:
     RequestSource sourceOf(const WebView& view, const std::optional<std::string>& origin);
 
     const AppContext& context_;
+    WakeNotices wakeNotices_;  // before channel_, which keeps a reference to it
     RequestChannel channel_;
     std::unique_ptr<WebEngine> engine_;  // made with the first window
     std::vector<Window> windows_;

@@ -56,7 +56,7 @@ protected:
 
     Outcome send(std::string_view message, std::string window = "main",
                  std::string address = "vornika://localhost/index.html") {
-        RequestChannel channel(context_, registrations_, "vornika://localhost");
+        RequestChannel channel(context_, registrations_, "vornika://localhost", wakeNotices_);
         Outcome outcome;
         channel.receive(shell_, message,
                         RequestSource{window, window, WindowHandle{7}, std::move(address)},
@@ -70,6 +70,7 @@ protected:
     }
 
     AppContext context_;
+    WakeNotices wakeNotices_;
     Registrations registrations_;
     EchoService* dialog_ = nullptr;
     testing::RecordingShell shell_;
@@ -158,6 +159,35 @@ TEST_F(RequestChannelTest, AThrowingHandlerIsAnsweredOnceAndTheHostStaysUp) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, "Command plugin:dialog|ask failed: boom");
     EXPECT_EQ(outcome.calls, 1);
+}
+
+TEST_F(RequestChannelTest, WaitForWakeIsHeldByTheShellsNoticesNotTheCommandHandler) {
+    wakeNotices_.sourceReady();
+    RequestChannel channel(context_, registrations_, "vornika://localhost", wakeNotices_);
+    const auto record = [](Outcome& outcome) {
+        return [&outcome](Result<json> result) {
+            ++outcome.calls;
+            outcome.ok = result.ok();
+            if (result.ok()) outcome.value = result.value();
+            else outcome.error = result.error().message;
+        };
+    };
+    Outcome held;
+    channel.receive(shell_, R"({"name":"wait_for_wake","args":{"wakes":0}})",
+                    RequestSource{"main", "main", WindowHandle{7}, "vornika://localhost/"},
+                    record(held));
+    EXPECT_EQ(held.calls, 0);
+    wakeNotices_.machineWoke();
+    EXPECT_EQ(held.calls, 1);
+    EXPECT_EQ(held.value, (json{{"wakes", 1}}));
+
+    // A foreign document reaches it no more than any other command.
+    Outcome foreign;
+    channel.receive(shell_, R"({"name":"wait_for_wake","args":{"wakes":0}})",
+                    RequestSource{"main", "main", WindowHandle{7}, "https://example.com/"},
+                    record(foreign));
+    EXPECT_EQ(foreign.error, "Command wait_for_wake not allowed by ACL");
+    EXPECT_EQ(wakeNotices_.held(), 0u);
 }
 
 }  // namespace
