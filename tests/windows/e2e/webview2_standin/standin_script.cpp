@@ -441,6 +441,34 @@ void hangingPage(ViewState* view, DWORD since, Next done) {
     after(3000, [view, since, done] { hangingPage(view, since, done); });
 }
 
+// -- the machine's resumes --------------------------------------------------------------------
+
+// The page waits for the machine to wake, knowing of `known` wakes. The program must hold the
+// request until the test tells it of a resume, and then answer the count: one more.
+std::function<void(Next)> heldWait(const std::string& name, int known) {
+    return [name, known](Next next) {
+        const std::string wakes = R"({"wakes":)" + std::to_string(known + 1) + "}";
+        auto answered = std::make_shared<bool>(false);
+        sendChannel(
+            {name, R"({"name":"wait_for_wake","args":{"wakes":)" + std::to_string(known) + "}}",
+             origin, exactly(200, wakes), "200 " + wakes},
+            [answered, next] {
+                *answered = true;
+                next();
+            });
+        after(1000, [name, answered] {
+            accept(!*answered, "wait_for_wake is held while the page knows of every wake", name);
+            log(name + " was looked at");
+        });
+    };
+}
+
+// The test tells of the first wake with both notices the system sends for one, and of the second
+// with one: each wake counts once.
+void wakeRun(Next done) {
+    inSequence({heldWait("wake-first", 0), heldWait("wake-second", 1)}, done);
+}
+
 // -- what a lost view still sends ---------------------------------------------------------------
 
 // The view the browser took with it, kept for what it sends after the program has made it again.
@@ -539,6 +567,7 @@ void closedWhileRemadeRun(Next done) {
 
 void runNamed(Next done) {
     if (run == "late-deliveries") return lateDeliveriesRun(done);
+    if (run == "wake") return wakeRun(done);
     if (run == "closed-while-remade") return closedWhileRemadeRun(done);
     if (run == "window") return windowRun(done);
     if (run == "navigation") return navigationRun(done);
