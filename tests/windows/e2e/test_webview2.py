@@ -111,7 +111,8 @@ class WebView2Test(unittest.TestCase):
 
     def test_what_a_lost_view_still_sends_leaves_the_view_made_again_alone(self):
         # Its bridge script's completion, its environment's controller (made and E_ABORT), a
-        # request and a page process's end, all after the view is made again.
+        # request and a page process's end, all after the view is made again; and a request it
+        # left held, which the new page's replaces.
         program = self.run_to_the_end("late-deliveries")
         stderr = program.stderr()
         self.assertEqual(stderr.count("webview2-standin: screen shown\n"), 1, stderr)

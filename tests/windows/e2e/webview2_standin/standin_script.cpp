@@ -146,16 +146,22 @@ std::function<bool(int, const std::string&)> exactly(int status, std::string bod
 
 bool serverError(int status, const std::string&) { return status >= 500 && status <= 599; }
 
-void sendChannel(ChannelStep step, Next next) {
-    ViewState* view = currentView();
-    if (!view || !view->onRequest) return;
+// A request of the page on the channel; `from` is its Origin header, empty for none.
+PageRequest channelRequest(const std::string& body, const std::string& from) {
     PageRequest request;
     request.uri = origin + "/__vornika/request";
     request.method = "POST";
     request.context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
     request.headers["Content-Type"] = "application/json";
-    if (!step.from.empty()) request.headers["Origin"] = step.from;
-    request.body = step.body;
+    if (!from.empty()) request.headers["Origin"] = from;
+    request.body = body;
+    return request;
+}
+
+void sendChannel(ChannelStep step, Next next) {
+    ViewState* view = currentView();
+    if (!view || !view->onRequest) return;
+    PageRequest request = channelRequest(step.body, step.from);
     request.refuseDeferral = step.refuseDeferral;
     log("request " + step.name + " " + step.body);
     sendRequest(view->view.get(), view->onRequest.get(), view->filters, request,
@@ -475,8 +481,23 @@ void wakeRun(Next done) {
 std::shared_ptr<ViewState> lostView;
 
 // The browser process ends while the first view still waits for its bridge script's completion.
+// Whether the lost view's request, held by the program when the browser ended, got an answer.
+bool lostWaitAnswered = false;
+
 void loseBrowserWithScriptOwed() {
     lostView = keepCurrentView();
+    // No document yet: the origin is the one the program claimed for its requests.
+    if (origin.empty() && !lostView->filters.empty() && lostView->filters.front().pattern) {
+        origin = originOf(narrow(lostView->filters.front().pattern->c_str()));
+    }
+    // The page waits for the machine to wake: the program holds the request, deferral and all.
+    sendRequest(lostView->view.get(), lostView->onRequest.get(), lostView->filters,
+                channelRequest(R"({"name":"wait_for_wake","args":{"wakes":0}})", origin),
+                [](std::optional<PageAnswer> answer) {
+                    lostWaitAnswered = true;
+                    log("reply lost-view-wait " +
+                        (answer ? std::to_string(answer->status) + " " + answer->body : "none"));
+                });
     log("the browser process exits before the bridge script is ready");
     lostView->closed = true;
     lostView->browserGone = true;
@@ -510,23 +531,17 @@ void lateDeliveriesRun(Next done) {
                              [] { completeLostController(*lostView, E_ABORT); }),
                 [](Next next) {
                     log("late from the lost view: a request");
-                    PageRequest request;
-                    request.uri = origin + "/__vornika/request";
-                    request.method = "POST";
-                    request.context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
-                    request.headers["Origin"] = origin;
-                    request.body = kMemory;
-                    sendRequest(lostView->view.get(), lostView->onRequest.get(), lostView->filters,
-                                request, [next](std::optional<PageAnswer> answer) {
-                                    const std::string got =
-                                        answer ? std::to_string(answer->status) + " " + answer->body
-                                               : std::string("none");
-                                    log("reply lost-view " + got);
-                                    accept(answer && answer->status == 503 && answer->body.empty(),
-                                           "a request of a lost view is refused with an empty 503",
-                                           got);
-                                    later(next);
-                                });
+                    sendRequest(
+                        lostView->view.get(), lostView->onRequest.get(), lostView->filters,
+                        channelRequest(kMemory, origin), [next](std::optional<PageAnswer> answer) {
+                            const std::string got =
+                                answer ? std::to_string(answer->status) + " " + answer->body
+                                       : std::string("none");
+                            log("reply lost-view " + got);
+                            accept(answer && answer->status == 503 && answer->body.empty(),
+                                   "a request of a lost view is refused with an empty 503", got);
+                            later(next);
+                        });
                 },
                 fromLostView("its page process ended",
                              [] {
@@ -534,7 +549,17 @@ void lateDeliveriesRun(Next done) {
                                      lostView->onProcessFailed.get(), lostView->view.get(),
                                      COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
                              }),
+                // The new page waits for a wake in its turn: the program lets the lost page's
+                // held request go, and answers nothing into it.
+                [](Next next) {
+                    sendChannel({"wait", R"({"name":"wait_for_wake","args":{"wakes":0}})", origin,
+                                 [](int, const std::string&) { return false; }, "held"},
+                                [] {});
+                    after(1000, next);
+                },
                 [shown](Next next) {
+                    accept(!lostWaitAnswered,
+                           "nothing is answered into a request the lost view left held");
                     accept(currentView() == shown, "the lost view's completions make no view");
                     accept(shown->navigations == 1 && shown->reloads == 0,
                            "the view shown is navigated once and not reloaded for its lost view",
