@@ -60,8 +60,10 @@ void holdControllers();
 void holdScriptCompletions(std::function<void()> held);
 void releaseScriptCompletions(ViewState& view);
 
-// A browser that is gone settles the program's creation of `lost`'s controller once more, as its
-// environment may still: S_OK with a controller closed with that browser, or an error with none.
+// The lost browser's environment settles a controller creation late: S_OK with a controller closed
+// with that browser, or an error with none. With one window the program has no creation pending
+// there when the browser ends, so this calls the handler that received `lost`'s controller again:
+// a second call the reference does not describe, standing for a creation the browser never ended.
 void completeLostController(ViewState& lost, HRESULT result);
 
 // Environments are made on a later turn; after `holdEnvironments` the next one waits for

@@ -515,12 +515,13 @@ std::function<void(Next)> fromLostView(const char* what, std::function<void()> s
 }
 
 // Once the view is made again, its lost predecessor delivers what it still owed, and its events.
-// The reference is silent on all of it for a view closed by its browser's end, but for process
-// failures: "Some process failures may raise the ProcessFailed event across different WebView2
-// controls ... You must decide ... how to handle duplicates."
+// The reference allows late completions of asynchronous calls, and says a process failure may
+// raise ProcessFailed in several controls, leaving the duplicates to the app (paraphrase):
 // https://learn.microsoft.com/microsoft-edge/webview2/concepts/process-related-events
-// The program's own rule: only the view shown acts. None of these moves the new view, answers
-// into it or counts as a loss, and the request is refused as one no view can take.
+// It is silent on what a view closed by its browser's end may still send: a completion, a request,
+// an event. So the checks are the program's own rule, that only the view shown acts: none of these
+// moves the new view, answers into it or counts as a loss, and the request is refused as one no
+// view can take.
 void lateDeliveriesRun(Next done) {
     ViewState* shown = currentView();
     inSequence({fromLostView("the bridge script's completion",
