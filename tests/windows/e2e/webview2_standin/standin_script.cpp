@@ -515,8 +515,8 @@ std::function<void(Next)> fromLostView(const char* what, std::function<void()> s
 }
 
 // Once the view is made again, its lost predecessor delivers what it still owed, and its events.
-// The reference allows late completions of asynchronous calls, and says a process failure may
-// raise ProcessFailed in several controls, leaving the duplicates to the app (paraphrase):
+// The reference says a process failure may raise ProcessFailed in several controls, and leaves
+// the duplicates to the app (paraphrase):
 // https://learn.microsoft.com/microsoft-edge/webview2/concepts/process-related-events
 // It is silent on what a view closed by its browser's end may still send: a completion, a request,
 // an event. So the checks are the program's own rule, that only the view shown acts: none of these
