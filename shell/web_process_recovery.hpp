@@ -41,7 +41,8 @@ private:
 // gone on for kUnresponsiveLimit with no gap as long as that between two of them.
 class UnresponsivePage {
 public:
-    using Clock = WebProcessRecovery::Clock;
+    // Awake time only: a page cannot answer while the machine sleeps.
+    using Clock = AwakeClock;
 
     // A report at `now`: true when the page has been unresponsive for the limit.
     bool reported(Clock::time_point now);

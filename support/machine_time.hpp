@@ -17,16 +17,27 @@ struct MachineTime {
 // it).
 MachineTime readMachineTime();
 
-// A steady clock of the time that passed for the user, asleep or awake.
-struct ElapsedClock {
+// A steady clock of the machine's time, of which it counts what `Counted` keeps.
+template <std::chrono::nanoseconds (*Counted)(const MachineTime&)>
+struct MachineClock {
     using duration = std::chrono::nanoseconds;
     using rep = duration::rep;
     using period = duration::period;
-    using time_point = std::chrono::time_point<ElapsedClock>;
+    using time_point = std::chrono::time_point<MachineClock>;
     static constexpr bool is_steady = true;
 
-    static time_point at(const MachineTime& time) { return time_point(time.awake + time.slept); }
+    static time_point at(const MachineTime& time) { return time_point(Counted(time)); }
     static time_point now() { return at(readMachineTime()); }
 };
+
+constexpr std::chrono::nanoseconds awakeAndAsleep(const MachineTime& time) {
+    return time.awake + time.slept;
+}
+constexpr std::chrono::nanoseconds awakeOnly(const MachineTime& time) { return time.awake; }
+
+// The time that passed for the user, asleep or awake.
+using ElapsedClock = MachineClock<awakeAndAsleep>;
+// The machine's awake time alone: it stands still while the machine sleeps.
+using AwakeClock = MachineClock<awakeOnly>;
 
 }  // namespace vornika

@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "support/machine_time_windows.hpp"
 
 #include <algorithm>
 
@@ -8,22 +8,26 @@ namespace vornika {
 namespace {
 
 using Ticks = std::chrono::duration<long long, std::ratio<1, 10'000'000>>;  // 100 ns
-using QueryTime = VOID(WINAPI*)(PULONGLONG);
 
-// QueryInterruptTime came with Windows 10 (and Wine has none); it is looked up rather than
-// imported so that the program still starts without it.
-QueryTime interruptTimeFunction() {
-    const HMODULE kernel = GetModuleHandleW(L"kernelbase.dll");
-    const FARPROC found = kernel ? GetProcAddress(kernel, "QueryInterruptTime") : nullptr;
-    return reinterpret_cast<QueryTime>(reinterpret_cast<void (*)()>(found));
+// Looked up rather than imported, so that the program still starts where one is missing:
+// QueryInterruptTime came with Windows 10, and Wine has none.
+template <class Function>
+Function lookUp(const wchar_t* module, const char* name) {
+    const HMODULE loaded = GetModuleHandleW(module);
+    const FARPROC found = loaded ? GetProcAddress(loaded, name) : nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+InterruptClocks& clocks() {
+    static InterruptClocks chosen = systemInterruptClocks();
+    return chosen;
 }
 
 // Time since the system started, sleep and hibernation included.
-std::chrono::nanoseconds sinceStart() {
-    static const QueryTime query = interruptTimeFunction();
-    if (query) {
+std::chrono::nanoseconds sinceStart(const InterruptClocks& from) {
+    if (from.sinceStart) {
         ULONGLONG interrupt = 0;
-        query(&interrupt);
+        from.sinceStart(&interrupt);
         return Ticks(static_cast<long long>(interrupt));
     }
     // The tick count counts the same time, at the clock tick's coarser resolution.
@@ -32,12 +36,24 @@ std::chrono::nanoseconds sinceStart() {
 
 }  // namespace
 
+InterruptClocks systemInterruptClocks() {
+    InterruptClocks system;
+    system.sinceStart =
+        lookUp<decltype(system.sinceStart)>(L"kernelbase.dll", "QueryInterruptTime");
+    system.awake = lookUp<decltype(system.awake)>(L"kernel32.dll", "QueryUnbiasedInterruptTime");
+    return system;
+}
+
+void useInterruptClocks(InterruptClocks chosen) { clocks() = chosen; }
+
 MachineTime readMachineTime() {
-    // The unbiased interrupt time leaves out the time in sleep and hibernation.
+    const InterruptClocks& from = clocks();
+    // The unbiased interrupt time leaves out the time in sleep and hibernation. Every system the
+    // program runs on has it; a failure leaves zero.
     ULONGLONG unbiased = 0;
-    QueryUnbiasedInterruptTime(&unbiased);
+    if (from.awake) from.awake(&unbiased);
     const std::chrono::nanoseconds awake = Ticks(static_cast<long long>(unbiased));
-    return MachineTime{awake, std::max(sinceStart() - awake, std::chrono::nanoseconds::zero())};
+    return MachineTime{awake, std::max(sinceStart(from) - awake, std::chrono::nanoseconds::zero())};
 }
 
 }  // namespace vornika

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <utility>
 
+#include "shell/win32/plain_window_class.hpp"
+
 namespace vornika::shell_win32 {
 namespace {
 
@@ -41,14 +43,9 @@ LRESULT CALLBACK queueProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 Status startMainThreadQueue() {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = queueProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kClassName;
-    RegisterClassExW(&windowClass);
+    registerPlainWindowClass(kClassName, queueProc);
     HWND window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  windowClass.hInstance, nullptr);
+                                  GetModuleHandleW(nullptr), nullptr);
     if (!window) return Error{"the main thread's message window could not be created"};
     std::lock_guard lock(queue().mutex);
     queue().window = window;

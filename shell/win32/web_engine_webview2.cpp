@@ -33,7 +33,7 @@ constexpr std::string_view kViewFailed = "Failed to setup app: the web view coul
 struct ViewCore {
     const WebView* owner = nullptr;  // null once the view is gone
     // Counts the WebView2 views made for this one: each callback carries the count of the view it
-    // was made for, and one of a view made again since, or closed, does nothing.
+    // was made for, and one of a view made again since does nothing.
     unsigned generation = 0;
     HWND parent = nullptr;
     ViewSettings settings;
@@ -260,8 +260,7 @@ public:
         core_->owner = this;
     }
     ~WebView2View() override {
-        core_->owner = nullptr;
-        ++core_->generation;
+        core_->owner = nullptr;  // its callbacks, late or not, do nothing from here on
         if (auto controller = std::exchange(core_->controller, nullptr)) controller->Close();
     }
 

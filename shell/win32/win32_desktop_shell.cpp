@@ -44,8 +44,13 @@ Win32DesktopShell::Win32DesktopShell(const AppContext& context, Registrations& r
 Win32DesktopShell::~Win32DesktopShell() = default;
 
 Status Win32DesktopShell::start() {
-    // Nothing here listens for resumes yet: the page is told so and keeps to its clocks.
-    wakeNotices_.sourceMissing();
+    // Without the system's resume notices the page is told so and keeps to its clocks.
+    if (auto watch = watchResumes([this] { wakeNotices_.machineWoke(); })) {
+        resumeWatch_ = std::move(*watch);
+        wakeNotices_.sourceReady();
+    } else {
+        wakeNotices_.sourceMissing();
+    }
     return addConfiguredTrayIcon(context_, [this](std::string id, TrayIconSpec details) {
         return addTrayIcon(std::move(id), std::move(details));
     });

@@ -16,6 +16,7 @@
 #include "shell/request_channel.hpp"
 #include "shell/shell_events.hpp"
 #include "shell/wake_notices.hpp"
+#include "shell/win32/resume_watch.hpp"
 #include "shell/win32/shell_window_win32.hpp"
 #include "shell/win32/tray_icon.hpp"
 #include "shell/win32/web_engine.hpp"
@@ -72,7 +73,8 @@ private:
     RequestSource sourceOf(const WebView& view, const std::optional<std::string>& origin);
 
     const AppContext& context_;
-    WakeNotices wakeNotices_;  // before channel_, which keeps a reference to it
+    WakeNotices wakeNotices_;                   // before channel_, which keeps a reference to it
+    std::unique_ptr<ResumeWatch> resumeWatch_;  // tells wakeNotices_: ends before it
     RequestChannel channel_;
     std::unique_ptr<WebEngine> engine_;  // made with the first window
     std::vector<Window> windows_;

@@ -63,6 +63,17 @@ TEST(UnresponsivePage, IsStuckOnceItsReportsHaveGoneOnForTheLimitWithoutALongGap
     EXPECT_FALSE(page.reported(start + seconds(10)));
 }
 
+TEST(UnresponsivePage, CountsOnlyTheTimeTheMachineWasAwake) {
+    using Clock = UnresponsivePage::Clock;
+    UnresponsivePage page;
+    // Unresponsive at 0 s and 4 s, then 7 s asleep, then a report 2 s after waking: 6 s awake.
+    EXPECT_FALSE(page.reported(Clock::at({seconds(100), seconds(0)})));
+    EXPECT_FALSE(page.reported(Clock::at({seconds(104), seconds(0)})));
+    EXPECT_FALSE(page.reported(Clock::at({seconds(106), seconds(7)})));
+    // Still unresponsive 4 s of awake time later: 10 s in all.
+    EXPECT_TRUE(page.reported(Clock::at({seconds(110), seconds(7)})));
+}
+
 // What the user sees of a loss: one notice naming the window and the cause, then the page again;
 // a second loss at once ends the program with the report, and no second notice.
 TEST(WebProcessRecoveryDeathTest, ASecondLossAtOnceEndsWithTheReportAfterOneNotice) {

@@ -7,6 +7,7 @@ REJECTED <check>: ..." for each program check failed, "webview2-standin: <run> d
 steps are over, and both counts as the process ends. A run passes when the steps are done, the
 program ends as it should, and nothing was broken or rejected."""
 
+import subprocess
 import sys
 import unittest
 from pathlib import Path
@@ -15,11 +16,13 @@ sys.dont_write_bytecode = True  # keep the source folder clean
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
 
 from desktop_session import wait_until  # noqa: E402
-from standin_log import check_rules_held, standin_options  # noqa: E402
+from standin_log import check_rules_held, replies, standin_options  # noqa: E402
 from wine_session import WineDesktop  # noqa: E402
 
 OPTIONS = None
 TITLE = "Vornika"
+# WM_POWERBROADCAST's events of one wake: the automatic resume, then the user's.
+PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND = 0x12, 0x7
 
 
 def notice(why):
@@ -48,8 +51,11 @@ class WebView2Test(unittest.TestCase):
         return program
 
     def wait_for(self, program, line, timeout=120):
-        wait_until(lambda: f"webview2-standin: {line}\n" in program.stderr(), timeout,
+        """Waits for the stand-in's `line`; a program that ends first fails with its output."""
+        wanted = f"webview2-standin: {line}\n"
+        wait_until(lambda: wanted in program.stderr() or not program.running(), timeout,
                    f"the stand-in's line {line!r}")
+        self.assertIn(wanted, program.stderr(), f"the program ended before {line!r}")
 
     def assert_rules_held(self, program, at_least=10):
         check_rules_held(self, program.stderr(), at_least)
@@ -102,6 +108,41 @@ class WebView2Test(unittest.TestCase):
         self.assertIn("webview2-standin: the renderer is unresponsive\n", stderr)
         self.assertEqual(stderr.count("webview2-standin: screen shown\n"), 2, stderr)
         self.assertEqual(stderr.count(notice("its page did not respond for 10 s")), 1, stderr)
+
+    def test_what_a_lost_view_still_sends_leaves_the_view_made_again_alone(self):
+        # Its bridge script's completion, its environment's controller (made and E_ABORT), a
+        # request and a page process's end, all after the view is made again; and a request it
+        # left held, which the new page's replaces.
+        program = self.run_to_the_end("late-deliveries")
+        stderr = program.stderr()
+        self.assertEqual(stderr.count("webview2-standin: screen shown\n"), 1, stderr)
+        self.assertEqual(stderr.count(notice("its browser process ended")), 1, stderr)
+        self.assertIn("webview2-standin: reply lost-view 503 \n", stderr)
+
+    def test_a_window_closed_while_its_browser_is_made_again_gets_no_view(self):
+        program = self.run_to_the_end("closed-while-remade")
+        stderr = program.stderr()
+        self.assertIn("webview2-standin: the new browser is ready after the window is gone\n",
+                      stderr)
+        self.assertEqual(stderr.count(notice("its browser process ended")), 1, stderr)
+
+    def test_each_resume_answers_the_held_wait_for_wake_once(self):
+        def power(*events):
+            sent = subprocess.run(["wine", str(OPTIONS.tray_messages), "power",
+                                   *map(str, events)],
+                                  env={**self.desktop.env, "WINEDEBUG": "-all"},
+                                  capture_output=True, text=True, timeout=60)
+            self.assertEqual(sent.returncode, 0, sent.stderr)
+
+        def resumes(program):
+            self.wait_for(program, "wake-first was looked at")
+            power(PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND)
+            self.wait_for(program, "wake-second was looked at")
+            power(PBT_APMRESUMEAUTOMATIC)
+        program = self.run_to_the_end("wake", resumes)
+        answers = replies(program.stderr())
+        self.assertEqual((answers["wake-first"], answers["wake-second"]),
+                         ((200, '{"wakes":1}'), (200, '{"wakes":2}')))
 
     def test_a_window_closed_before_its_view_is_made_ends_as_a_close(self):
         program = self.start("close-early")

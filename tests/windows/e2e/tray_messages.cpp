@@ -4,6 +4,7 @@
 //   tray_messages send HWND MESSAGE X Y     one callback message, answered before this returns
 //   tray_messages post HWND MESSAGE X Y     one callback message, queued
 //   tray_messages taskbar-created           the notification area's "I started again" broadcast
+//   tray_messages power EVENT...            the system's WM_POWERBROADCAST of each EVENT (PBT_...)
 // Callback messages use the version 4 encoding: the message (WM_LBUTTONDOWN, NIN_SELECT, ...)
 // in LOWORD(lParam), the icon id in HIWORD(lParam), the anchor's screen point in wParam.
 // Exit status 0 when the message was delivered (and, with send, handled).
@@ -34,8 +35,10 @@ BOOL CALLBACK collect(HWND window, LPARAM found) {
 }
 
 int usage() {
-    std::fputs("usage: tray_messages list | send|post HWND MESSAGE X Y | taskbar-created\n",
-               stderr);
+    std::fputs(
+        "usage: tray_messages list | send|post HWND MESSAGE X Y | taskbar-created | power "
+        "EVENT...\n",
+        stderr);
     return 2;
 }
 
@@ -59,6 +62,18 @@ int main(int argc, char** argv) {
         return SendMessageTimeoutW(HWND_BROADCAST, message, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer)
                    ? 0
                    : 1;
+    }
+    if (command == "power" && argc >= 3) {
+        // As the system does: sent to every top-level window, one event after the other.
+        for (int i = 2; i < argc; ++i) {
+            const auto event = static_cast<WPARAM>(std::strtoul(argv[i], nullptr, 0));
+            DWORD_PTR answer = 0;
+            if (!SendMessageTimeoutW(HWND_BROADCAST, WM_POWERBROADCAST, event, 0, SMTO_ABORTIFHUNG,
+                                     10000, &answer)) {
+                return 1;
+            }
+        }
+        return 0;
     }
     if ((command != "send" && command != "post") || argc != 6) return usage();
     const auto window =

@@ -17,8 +17,12 @@ namespace {
 std::shared_ptr<ViewState> current;
 std::function<void(const std::string&)> navigateListener;
 int environments = 0;
+int controllers = 0;
 bool failEnvironment = false;
 bool holdingControllers = false;
+std::function<void()> scriptsHeld;  // set while the next script's completion is to wait
+bool holdingEnvironments = false;
+std::function<void()> heldEnvironment;
 int failingResponses = 0;
 INT64 nextToken = 1;
 
@@ -172,16 +176,20 @@ public:
         const int id = ++state_->scriptsAdded;
         auto done =
             Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler);
+        auto complete = [state = state_, done, id] {
+            ++state->scriptsReady;
+            if (done) {
+                deliver("AddScriptToExecuteOnDocumentCreated's completion",
+                        [&] { done->Invoke(S_OK, std::to_wstring(id).c_str()); });
+            }
+        };
+        if (auto held = std::exchange(scriptsHeld, nullptr)) {
+            state_->heldScripts.push_back(std::move(complete));
+            later(std::move(held));
+            return S_OK;
+        }
         // Late, as a browser busy starting may be: a few turns of the loop on.
-        later(
-            [state = state_, done, id] {
-                ++state->scriptsReady;
-                if (done) {
-                    deliver("AddScriptToExecuteOnDocumentCreated's completion",
-                            [&] { done->Invoke(S_OK, std::to_wstring(id).c_str()); });
-                }
-            },
-            4);
+        later(std::move(complete), 4);
         return S_OK;
     }
 
@@ -268,15 +276,22 @@ struct PendingController {
 struct WatchedParent {
     WNDPROC previous = nullptr;
     std::vector<std::shared_ptr<PendingController>> pending;
+    std::vector<std::function<void()>> gone;  // once the window is
 };
 std::map<HWND, WatchedParent> watchedParents;
 
-void completeController(const std::shared_ptr<PendingController>& pending) {
-    if (std::exchange(pending->settled, true)) return;
+std::shared_ptr<ViewState> newViewState(HWND parent) {
     auto state = std::make_shared<ViewState>();
-    state->parent = pending->parent;
+    state->parent = parent;
     state->settings = defaultSettings();
     state->view = Ref<ICoreWebView2>::adopt(new WebView(state));
+    return state;
+}
+
+void completeController(const std::shared_ptr<PendingController>& pending) {
+    if (std::exchange(pending->settled, true)) return;
+    auto state = newViewState(pending->parent);
+    state->created = pending->done;
     current = state;
     auto controller = make<Controller>(state);
     deliver("the controller's completion", [&] { pending->done->Invoke(S_OK, controller.get()); });
@@ -299,18 +314,27 @@ LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
     } else if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        auto gone = std::move(found->second.gone);
         watchedParents.erase(window);
+        const LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
+        for (const auto& work : gone) work();
+        return result;
     }
     return CallWindowProcW(previous, window, message, wParam, lParam);
 }
 
+WatchedParent& watch(HWND parent) {
+    auto& watched = watchedParents[parent];
+    if (!watched.previous) {
+        watched.previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&parentProc)));
+    }
+    return watched;
+}
+
 void watchParent(const std::shared_ptr<PendingController>& pending) {
     if (!IsWindow(pending->parent)) return;
-    auto& watched = watchedParents[pending->parent];
-    if (!watched.previous) {
-        watched.previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-            pending->parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&parentProc)));
-    }
+    auto& watched = watch(pending->parent);
     std::erase_if(watched.pending, [](const auto& known) { return known->settled; });
     watched.pending.push_back(pending);
 }
@@ -324,6 +348,7 @@ public:
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
         checkThread("ICoreWebView2Environment::CreateCoreWebView2Controller");
         if (!handler) return E_POINTER;
+        ++controllers;
         rule(IsWindow(parent) != FALSE, "the view's parent is a window");
         auto pending = std::make_shared<PendingController>();
         pending->parent = parent;
@@ -362,13 +387,52 @@ private:
 }  // namespace
 
 ViewState* currentView() { return current.get(); }
+std::shared_ptr<ViewState> keepCurrentView() { return current; }
 ICoreWebView2* currentWebView() { return current ? current->view.get() : nullptr; }
 void setNavigateListener(std::function<void(const std::string&)> listener) {
     navigateListener = std::move(listener);
 }
 int environmentsMade() { return environments; }
+int controllersAsked() { return controllers; }
 void failNextEnvironment() { failEnvironment = true; }
 void holdControllers() { holdingControllers = true; }
+
+void holdScriptCompletions(std::function<void()> held) { scriptsHeld = std::move(held); }
+
+void releaseScriptCompletions(ViewState& view) {
+    for (auto& complete : std::exchange(view.heldScripts, {})) later(std::move(complete));
+}
+
+void completeLostController(ViewState& lost, HRESULT result) {
+    if (!lost.created) return;
+    Ref<Controller> controller;
+    if (SUCCEEDED(result)) {
+        auto state = newViewState(lost.parent);
+        state->closed = true;
+        state->browserGone = true;
+        controller = make<Controller>(state);
+    }
+    deliver("the lost environment's controller completion",
+            [&] { lost.created->Invoke(result, controller.get()); });
+}
+
+void whenEnvironmentWanted(std::function<void()> make) {
+    if (std::exchange(holdingEnvironments, false)) {
+        heldEnvironment = std::move(make);
+    } else {
+        later(std::move(make));
+    }
+}
+
+void holdEnvironments() { holdingEnvironments = true; }
+
+void releaseEnvironment() {
+    if (auto make = std::exchange(heldEnvironment, nullptr)) make();
+}
+
+void afterWindowGone(HWND window, std::function<void()> work) {
+    if (IsWindow(window)) watch(window).gone.push_back(std::move(work));
+}
 void failResponses(int count) { failingResponses = count; }
 
 Ref<ICoreWebView2Environment> makeEnvironment() {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,15 @@ struct ViewState {
     bool closed = false;
     bool browserGone = false;  // closed by the browser process's end, not by the program
     Ref<ICoreWebView2> view;
+    // The program's completion handler that received this view's controller.
+    Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> created;
+    // AddScriptToExecuteOnDocumentCreated's completions held back (holdScriptCompletions).
+    std::vector<std::function<void()>> heldScripts;
 };
 
 // The view the program made last, or null before it has one.
 ViewState* currentView();
+std::shared_ptr<ViewState> keepCurrentView();
 ICoreWebView2* currentWebView();
 // Called when the program asks for a document: the stand-in's script takes it from there.
 void setNavigateListener(std::function<void(const std::string& address)> listener);
@@ -49,8 +55,30 @@ void setNavigateListener(std::function<void(const std::string& address)> listene
 // Controller creation completes only when the parent window goes (with E_ABORT).
 void holdControllers();
 
+// The next AddScriptToExecuteOnDocumentCreated's completion waits in its view until released;
+// `held` runs, on a later turn, once it is waiting.
+void holdScriptCompletions(std::function<void()> held);
+void releaseScriptCompletions(ViewState& view);
+
+// The lost browser's environment settles a controller creation late: S_OK with a controller closed
+// with that browser, or an error with none. With one window the program has no creation pending
+// there when the browser ends, so this calls the handler that received `lost`'s controller again:
+// a second call the reference does not describe, standing for a creation the browser never ended.
+void completeLostController(ViewState& lost, HRESULT result);
+
+// Environments are made on a later turn; after `holdEnvironments` the next one waits for
+// `releaseEnvironment`, which makes it at once.
+void whenEnvironmentWanted(std::function<void()> make);
+void holdEnvironments();
+void releaseEnvironment();
+
+// `work` runs once `window` has had its last message and the program has handled it.
+void afterWindowGone(HWND window, std::function<void()> work);
+
 // How many environments the program asked for; the next one fails when `failNext` is set.
 int environmentsMade();
+// How many controllers the program asked of its environments.
+int controllersAsked();
 void failNextEnvironment();
 // CreateWebResourceResponse fails for the next `count` calls.
 void failResponses(int count);

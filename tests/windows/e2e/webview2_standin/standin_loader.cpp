@@ -95,7 +95,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
     startScript();
     auto done = Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
     // "`environmentCreatedHandler` is the handler result to the async operation": it runs later.
-    later([done] {
+    whenEnvironmentWanted([done] {
         auto environment = makeEnvironment();
         if (!environment) log("the environment fails, as told");
         deliver("the environment's completion", [&] {

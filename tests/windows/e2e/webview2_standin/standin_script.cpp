@@ -146,16 +146,22 @@ std::function<bool(int, const std::string&)> exactly(int status, std::string bod
 
 bool serverError(int status, const std::string&) { return status >= 500 && status <= 599; }
 
-void sendChannel(ChannelStep step, Next next) {
-    ViewState* view = currentView();
-    if (!view || !view->onRequest) return;
+// A request of the page on the channel; `from` is its Origin header, empty for none.
+PageRequest channelRequest(const std::string& body, const std::string& from) {
     PageRequest request;
     request.uri = origin + "/__vornika/request";
     request.method = "POST";
     request.context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
     request.headers["Content-Type"] = "application/json";
-    if (!step.from.empty()) request.headers["Origin"] = step.from;
-    request.body = step.body;
+    if (!from.empty()) request.headers["Origin"] = from;
+    request.body = body;
+    return request;
+}
+
+void sendChannel(ChannelStep step, Next next) {
+    ViewState* view = currentView();
+    if (!view || !view->onRequest) return;
+    PageRequest request = channelRequest(step.body, step.from);
     request.refuseDeferral = step.refuseDeferral;
     log("request " + step.name + " " + step.body);
     sendRequest(view->view.get(), view->onRequest.get(), view->filters, request,
@@ -441,7 +447,154 @@ void hangingPage(ViewState* view, DWORD since, Next done) {
     after(3000, [view, since, done] { hangingPage(view, since, done); });
 }
 
+// -- the machine's resumes --------------------------------------------------------------------
+
+// The page waits for the machine to wake, knowing of `known` wakes. The program must hold the
+// request until the test tells it of a resume, and then answer the count: one more.
+std::function<void(Next)> heldWait(const std::string& name, int known) {
+    return [name, known](Next next) {
+        const std::string wakes = R"({"wakes":)" + std::to_string(known + 1) + "}";
+        auto answered = std::make_shared<bool>(false);
+        sendChannel(
+            {name, R"({"name":"wait_for_wake","args":{"wakes":)" + std::to_string(known) + "}}",
+             origin, exactly(200, wakes), "200 " + wakes},
+            [answered, next] {
+                *answered = true;
+                next();
+            });
+        after(1000, [name, answered] {
+            accept(!*answered, "wait_for_wake is held while the page knows of every wake", name);
+            log(name + " was looked at");
+        });
+    };
+}
+
+// The test tells of the first wake with both notices the system sends for one, and of the second
+// with one: each wake counts once.
+void wakeRun(Next done) {
+    inSequence({heldWait("wake-first", 0), heldWait("wake-second", 1)}, done);
+}
+
+// -- what a lost view still sends ---------------------------------------------------------------
+
+// The view the browser took with it, kept for what it sends after the program has made it again.
+std::shared_ptr<ViewState> lostView;
+
+// The browser process ends while the first view still waits for its bridge script's completion.
+// Whether the lost view's request, held by the program when the browser ended, got an answer.
+bool lostWaitAnswered = false;
+
+void loseBrowserWithScriptOwed() {
+    lostView = keepCurrentView();
+    // No document yet: the origin is the one the program claimed for its requests.
+    if (origin.empty() && !lostView->filters.empty() && lostView->filters.front().pattern) {
+        origin = originOf(narrow(lostView->filters.front().pattern->c_str()));
+    }
+    // The page waits for the machine to wake: the program holds the request, deferral and all.
+    sendRequest(lostView->view.get(), lostView->onRequest.get(), lostView->filters,
+                channelRequest(R"({"name":"wait_for_wake","args":{"wakes":0}})", origin),
+                [](std::optional<PageAnswer> answer) {
+                    lostWaitAnswered = true;
+                    log("reply lost-view-wait " +
+                        (answer ? std::to_string(answer->status) + " " + answer->body : "none"));
+                });
+    log("the browser process exits before the bridge script is ready");
+    lostView->closed = true;
+    lostView->browserGone = true;
+    raiseProcessFailed(lostView->onProcessFailed.get(), lostView->view.get(),
+                       COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+}
+
+// A step of the lost view: `send` it, then give the program a moment to act on it.
+std::function<void(Next)> fromLostView(const char* what, std::function<void()> send) {
+    return [what, send](Next next) {
+        log(std::string("late from the lost view: ") + what);
+        send();
+        after(500, next);
+    };
+}
+
+// Once the view is made again, its lost predecessor delivers what it still owed, and its events.
+// The reference says a process failure may raise ProcessFailed in several controls, and leaves
+// the duplicates to the app (paraphrase):
+// https://learn.microsoft.com/microsoft-edge/webview2/concepts/process-related-events
+// It is silent on what a view closed by its browser's end may still send: a completion, a request,
+// an event. So the checks are the program's own rule, that only the view shown acts: none of these
+// moves the new view, answers into it or counts as a loss, and the request is refused as one no
+// view can take.
+void lateDeliveriesRun(Next done) {
+    ViewState* shown = currentView();
+    inSequence({fromLostView("the bridge script's completion",
+                             [] { releaseScriptCompletions(*lostView); }),
+                fromLostView("its environment's controller",
+                             [] { completeLostController(*lostView, S_OK); }),
+                fromLostView("its environment's E_ABORT",
+                             [] { completeLostController(*lostView, E_ABORT); }),
+                [](Next next) {
+                    log("late from the lost view: a request");
+                    sendRequest(
+                        lostView->view.get(), lostView->onRequest.get(), lostView->filters,
+                        channelRequest(kMemory, origin), [next](std::optional<PageAnswer> answer) {
+                            const std::string got =
+                                answer ? std::to_string(answer->status) + " " + answer->body
+                                       : std::string("none");
+                            log("reply lost-view " + got);
+                            accept(answer && answer->status == 503 && answer->body.empty(),
+                                   "a request of a lost view is refused with an empty 503", got);
+                            later(next);
+                        });
+                },
+                fromLostView("its page process ended",
+                             [] {
+                                 raiseProcessFailed(
+                                     lostView->onProcessFailed.get(), lostView->view.get(),
+                                     COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+                             }),
+                // The new page waits for a wake in its turn: the program lets the lost page's
+                // held request go, and answers nothing into it.
+                [](Next next) {
+                    sendChannel({"wait", R"({"name":"wait_for_wake","args":{"wakes":0}})", origin,
+                                 [](int, const std::string&) { return false; }, "held"},
+                                [] {});
+                    after(1000, next);
+                },
+                [shown](Next next) {
+                    accept(!lostWaitAnswered,
+                           "nothing is answered into a request the lost view left held");
+                    accept(currentView() == shown, "the lost view's completions make no view");
+                    accept(shown->navigations == 1 && shown->reloads == 0,
+                           "the view shown is navigated once and not reloaded for its lost view",
+                           std::to_string(shown->navigations) + " navigations, " +
+                               std::to_string(shown->reloads) + " reloads");
+                    next();
+                },
+                channel({"memory", kMemory, origin, positiveNumber, "200 and a positive number"})},
+               done);
+}
+
+// The browser process ends and its successor is slow to start: the window is closed meanwhile.
+// The environment that comes after its window has gone must make no view for it.
+void closedWhileRemadeRun(Next done) {
+    ViewState* view = currentView();
+    holdEnvironments();
+    afterWindowGone(view->parent, [] {
+        log("the new browser is ready after the window is gone");
+        const int asked = controllersAsked();
+        releaseEnvironment();
+        accept(controllersAsked() == asked, "no view is made for a window that is gone");
+    });
+    log("the browser process exits, and the next one is slow to start");
+    view->closed = true;
+    view->browserGone = true;
+    raiseProcessFailed(view->onProcessFailed.get(), view->view.get(),
+                       COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    done();
+}
+
 void runNamed(Next done) {
+    if (run == "late-deliveries") return lateDeliveriesRun(done);
+    if (run == "wake") return wakeRun(done);
+    if (run == "closed-while-remade") return closedWhileRemadeRun(done);
     if (run == "window") return windowRun(done);
     if (run == "navigation") return navigationRun(done);
     if (run == "respond-failures") return respondFailuresRun(done);
@@ -493,6 +646,7 @@ void startScript() {
     log("run " + run);
     // The window closes before its view is made: the controller waits for it.
     if (run == "close-early") holdControllers();
+    if (run == "late-deliveries") holdScriptCompletions(loseBrowserWithScriptOwed);
     setNavigateListener([](const std::string& address) { openDocument(address); });
     onDocument = [] { runNamed(finish); };
 }
