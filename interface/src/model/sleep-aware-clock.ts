@@ -1,13 +1,13 @@
 // The countdown's clock: the page's monotonic clock plus whatever time it missed while the machine
 // slept. A web view's monotonic clock may stand still in a suspend (WebKitGTK's follows
 // CLOCK_MONOTONIC) or count through it; the wall clock counts through it but jumps when someone
-// sets it. Neither alone is the user's time, so the page watches the two side by side and, when
-// their steps disagree, asks the host once how long the machine has really run. The host's
-// awake-plus-slept time, set against the page's own monotonic time, gives what the page missed,
-// whichever kind of monotonic clock the web view has.
+// sets it. Neither alone is the user's time, so the page watches the two side by side, listens for
+// the host's word that the machine woke, and on either sign asks the host how long the machine has
+// really run. The host's awake-plus-slept time, set against the page's own monotonic time, gives
+// what the page missed, whichever kind of monotonic clock the web view has.
 
 import type { Clock, ClockGain, TimerHandle } from "./clock";
-import { readMachineTime } from "./machine-time";
+import { readMachineTime, readWakes, WAKES_UNAVAILABLE } from "./machine-time";
 
 /** What the page itself offers: its monotonic clock, the wall clock and its timers. */
 export interface PageTime {
@@ -18,8 +18,10 @@ export interface PageTime {
 }
 
 export interface MachineHost {
-  /** Sends the machine-time request; the reply is checked here. */
-  ask(): Promise<unknown>;
+  /** Asks for the machine's awake and slept time; the reply is checked here. */
+  askTime(): Promise<unknown>;
+  /** Held by the host until it has heard of more wakes than `wakes`. */
+  waitForWake(wakes: number): Promise<unknown>;
   log(...values: unknown[]): void;
 }
 
@@ -27,17 +29,52 @@ export interface MachineHost {
 export const DISAGREEMENT_MS = 500;
 /** A shortfall smaller than this is the request's own delay, not time missed. */
 export const SMALLEST_GAIN_MS = 250;
-
-interface Sample {
-  /** The page's monotonic time when the host read its clocks, within half the round trip. */
-  readonly page: number;
-  /** The machine's awake plus slept time. */
-  readonly machine: number;
-}
+/** A longer round trip places the host's reading too loosely, or hides a sleep. */
+export const LONGEST_ROUND_TRIP_MS = 2000;
+const FIRST_RETRY_MS = 1000;
+const LAST_RETRY_MS = 60_000;
+/** Readings never repeat, so that a reading taken after a sleep always sorts after one taken before it. */
+const NUDGE_MS = 0.001;
 
 interface Step {
   readonly monotonic: number;
   readonly wall: number;
+}
+
+interface Sample {
+  /** The page's clocks when the host read its own, within half the round trip. */
+  readonly page: Step;
+  /** The machine's awake plus slept time. */
+  readonly machine: number;
+}
+
+/** Asks again after 1, 2, 4 … 60 s while the answers keep failing; one question out at a time. */
+class Retry {
+  #failures = 0;
+  #timer: TimerHandle | null = null;
+  readonly #page: PageTime;
+
+  constructor(page: PageTime) {
+    this.#page = page;
+  }
+
+  get waiting(): boolean {
+    return this.#timer !== null;
+  }
+
+  succeeded(): void {
+    this.#failures = 0;
+  }
+
+  /** `again` runs after the back-off; `atOnce` skips it for the first failure in a row. */
+  failed(again: () => void, atOnce = false): void {
+    const delay = atOnce && this.#failures === 0 ? 0 : Math.min(LAST_RETRY_MS, FIRST_RETRY_MS * 2 ** (this.#failures - (atOnce ? 1 : 0)));
+    this.#failures += 1;
+    this.#timer = this.#page.arm(() => {
+      this.#timer = null;
+      again();
+    }, delay);
+  }
 }
 
 export class SleepAwareClock implements Clock {
@@ -46,25 +83,41 @@ export class SleepAwareClock implements Clock {
   readonly #listeners: Array<(gain: ClockGain) => void> = [];
   #gained = 0;
   #last: Step | null = null;
-  #base: Sample | null = null;
-  /** Questions go one after another, the first setting the base. */
-  #questions: Promise<void> = Promise.resolve();
+  #lastReading = -Infinity;
+  /** Machine time minus page monotonic time at the first good answer. */
+  #offset: number | null = null;
+  #accepted: Sample | null = null;
+  /** An answer ahead of what the page's clocks allow; a second that agrees with it is believed. */
+  #ahead: Sample | null = null;
+  /** The first reading since the last good answer at which the page saw a sign of a sleep. */
+  #signSince: number | null = null;
+  #wokeSinceAccepted = false;
+  #wanted = false;
+  #asking = false;
+  readonly #timeRetry: Retry;
+  #wakes = 0;
+  readonly #wakeRetry: Retry;
 
   constructor(page: PageTime, host: MachineHost) {
     this.#page = page;
     this.#host = host;
+    this.#timeRetry = new Retry(page);
+    this.#wakeRetry = new Retry(page);
   }
 
   now(): number {
     const step: Step = { monotonic: this.#page.monotonic(), wall: this.#page.wall() };
-    const reading = step.monotonic + this.#gained;
+    const reading = Math.max(step.monotonic + this.#gained, this.#lastReading + NUDGE_MS);
+    this.#lastReading = reading;
     const last = this.#last;
     this.#last = step;
-    // The base is taken at the first reading, so that a page nobody starts a countdown in asks
+    // The first reading starts the questions, so that a page nobody starts a countdown in asks
     // nothing at all.
-    if (last === null) this.#question(reading);
-    else if (Math.abs(step.wall - last.wall - (step.monotonic - last.monotonic)) > DISAGREEMENT_MS) {
-      this.#question(reading);
+    if (last === null) {
+      this.#want();
+      this.#listenForWakes();
+    } else if (disagree(last, step)) {
+      this.#sign(reading);
     }
     return reading;
   }
@@ -81,41 +134,153 @@ export class SleepAwareClock implements Clock {
     this.#listeners.push(listener);
   }
 
-  #question(from: number): void {
-    this.#questions = this.#questions.then(async () => {
-      const sample = await this.#sample();
-      if (sample === null) return;
-      if (this.#base === null) {
-        this.#base = sample;
-        return;
-      }
-      const missed = sample.machine - this.#base.machine - (sample.page - this.#base.page);
-      const ms = missed - this.#gained;
-      // Never backwards: a shortfall that shrank is the request's delay varying.
-      if (ms < SMALLEST_GAIN_MS) return;
-      this.#gained += ms;
-      for (const listener of this.#listeners) listener({ from, ms });
-    });
-    // A failed step must not stop the questions after it.
-    this.#questions = this.#questions.catch((error: unknown) => this.#host.log("the clock's question failed:", error));
+  #sign(reading: number): void {
+    this.#signSince ??= reading;
+    this.#want();
   }
 
-  async #sample(): Promise<Sample | null> {
-    const before = this.#page.monotonic();
-    let reply: unknown;
-    try {
-      reply = await this.#host.ask();
-    } catch (error) {
-      this.#host.log("the machine's time could not be read:", error);
-      return null;
-    }
-    const after = this.#page.monotonic();
+  #want(): void {
+    this.#wanted = true;
+    if (!this.#asking && !this.#timeRetry.waiting) this.#ask();
+  }
+
+  #ask(): void {
+    this.#wanted = false;
+    this.#asking = true;
+    const before = this.#step();
+    const wakes = this.#wakes;
+    settle(() => this.#host.askTime()).then(
+      (reply) => {
+        this.#asking = false;
+        this.#answered(before, wakes, reply);
+      },
+      (error: unknown) => {
+        this.#asking = false;
+        this.#host.log("the machine's time could not be read:", error);
+        this.#retryTime();
+      },
+    );
+  }
+
+  #answered(before: Step, wakes: number, reply: unknown): void {
+    const after = this.#step();
     const time = readMachineTime(reply);
     if (typeof time === "string") {
       this.#host.log(time);
+      this.#retryTime();
+      return;
+    }
+    // A sleep or a clock change inside the round trip leaves the host's reading nowhere in
+    // particular on the page's clocks: ask again.
+    if (after.monotonic - before.monotonic > LONGEST_ROUND_TRIP_MS || disagree(before, after) || wakes !== this.#wakes) {
+      this.#retryTime(true);
+      return;
+    }
+    const sample: Sample = {
+      page: { monotonic: (before.monotonic + after.monotonic) / 2, wall: (before.wall + after.wall) / 2 },
+      machine: time.awakeMs + time.sleptMs,
+    };
+    const wrong = this.#check(sample);
+    if (wrong !== null) {
+      this.#host.log(`${wrong}: ${JSON.stringify(reply)} ignored`);
+      this.#retryTime();
+      return;
+    }
+    this.#accept(sample, before);
+  }
+
+  /** Why the sample cannot be the machine's time, judged by what the page saw since the last good one. */
+  #check(sample: Sample): string | null {
+    const last = this.#accepted;
+    if (last === null) return null;
+    const machine = sample.machine - last.machine;
+    const monotonic = sample.page.monotonic - last.page.monotonic;
+    const wall = sample.page.wall - last.page.wall;
+    if (machine < monotonic - LONGEST_ROUND_TRIP_MS) return "the machine's time ran backwards";
+    // A wake notice vouches for a sleep the wall clock hid by being set back.
+    if (this.#wokeSinceAccepted) return null;
+    if (machine <= Math.max(monotonic, wall) + LONGEST_ROUND_TRIP_MS + DISAGREEMENT_MS) return null;
+    // Without a wake notice a sleep hidden that way looks the same; two answers that agree with
+    // each other are believed, so the page never stops measuring.
+    const ahead = this.#ahead;
+    this.#ahead = sample;
+    if (ahead !== null && Math.abs(offsetOf(sample) - offsetOf(ahead)) <= LONGEST_ROUND_TRIP_MS) {
+      this.#offset = offsetOf(sample) - this.#gained;
+      this.#host.log("the machine's time ran ahead of the page's clocks in two answers; counting from here");
       return null;
     }
-    return { page: (before + after) / 2, machine: time.awakeMs + time.sleptMs };
+    return "the machine's time ran ahead of the page's clocks";
+  }
+
+  #accept(sample: Sample, before: Step): void {
+    this.#timeRetry.succeeded();
+    this.#accepted = sample;
+    this.#ahead = null;
+    this.#wokeSinceAccepted = false;
+    const from = this.#signSince ?? before.monotonic + this.#gained;
+    this.#signSince = null;
+    this.#offset ??= offsetOf(sample);
+    const ms = offsetOf(sample) - this.#offset - this.#gained;
+    // Never backwards: a shortfall that shrank is the request's delay varying.
+    if (ms >= SMALLEST_GAIN_MS) {
+      this.#gained += ms;
+      for (const listener of this.#listeners) listener({ from, ms });
+    }
+    if (this.#wanted) this.#want();
+  }
+
+  #retryTime(atOnce = false): void {
+    this.#wanted = true;
+    this.#timeRetry.failed(() => {
+      if (this.#wanted && !this.#asking) this.#ask();
+    }, atOnce);
+  }
+
+  // Asks to hear of the next wake, and again after each answer. An answer that repeats the count
+  // the page sent is wrong: asking again at once would flood the host.
+  #listenForWakes(): void {
+    const sent = this.#wakes;
+    settle(() => this.#host.waitForWake(sent)).then(
+      (reply) => {
+        const wakes = readWakes(reply);
+        if (typeof wakes === "string" || wakes === sent) {
+          this.#host.log(typeof wakes === "string" ? wakes : `wait_for_wake answered the count it was sent, ${sent}`);
+          this.#wakeRetry.failed(() => this.#listenForWakes());
+          return;
+        }
+        this.#wakeRetry.succeeded();
+        this.#wakes = wakes;
+        this.#wokeSinceAccepted = true;
+        this.#sign(this.now());
+        this.#listenForWakes();
+      },
+      (error: unknown) => {
+        if (error === WAKES_UNAVAILABLE) return; // the clocks alone serve
+        this.#host.log("the machine's wakes could not be heard of:", error);
+        this.#wakeRetry.failed(() => this.#listenForWakes());
+      },
+    );
+  }
+
+  #step(): Step {
+    return { monotonic: this.#page.monotonic(), wall: this.#page.wall() };
+  }
+}
+
+function disagree(from: Step, to: Step): boolean {
+  return Math.abs(to.wall - from.wall - (to.monotonic - from.monotonic)) > DISAGREEMENT_MS;
+}
+
+function offsetOf(sample: Sample): number {
+  return sample.machine - sample.page.monotonic;
+}
+
+/** The request's promise, with a synchronous throw turned into a refusal. */
+function settle(request: () => Promise<unknown>): Promise<unknown> {
+  try {
+    return request();
+  } catch (error) {
+    return Promise.reject(error);
   }
 }
 
