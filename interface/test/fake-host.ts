@@ -37,6 +37,9 @@ export class FakeHost implements MachineHost {
   wakeNotices = true;
   /** Replaces the wake answer, for a host that answers it wrongly. */
   wakeReply: ((count: number) => unknown) | null = null;
+  /** Set once an answer was refused or wrong, or a sleep or clock step fell while a question was out. */
+  answersWentAstray = false;
+  #outstanding = 0;
   #wakes = 0;
   #held: ((reply: unknown) => void) | null = null;
 
@@ -55,13 +58,19 @@ export class FakeHost implements MachineHost {
     };
     const there = answer.there ?? 0;
     const back = answer.back ?? 0;
+    if (answer.kind !== "right") this.answersWentAstray = true;
     if (there === 0 && back === 0) {
       return answer.kind === "refused" ? Promise.reject("the host is busy") : Promise.resolve(reply());
     }
+    this.#outstanding += 1;
     return new Promise((resolve, reject) => {
       this.#machine.arm(() => {
         const read = reply();
-        this.#machine.arm(() => (answer.kind === "refused" ? reject("the host is busy") : resolve(read)), back);
+        this.#machine.arm(() => {
+          this.#outstanding -= 1;
+          if (answer.kind === "refused") reject("the host is busy");
+          else resolve(read);
+        }, back);
       }, there);
     });
   }
@@ -80,8 +89,15 @@ export class FakeHost implements MachineHost {
     this.logged.push(values);
   }
 
+  /** Someone sets the wall clock by `ms`. */
+  setWall(ms: number): void {
+    if (this.#outstanding > 0) this.answersWentAstray = true;
+    this.#machine.setWall(ms);
+  }
+
   /** The machine sleeps for `ms`, the wall clock set by `wallShift` meanwhile; on waking the host hears of it. */
   sleep(ms: number, kind: MonotonicKind, wallShift = 0): void {
+    if (this.#outstanding > 0) this.answersWentAstray = true;
     this.#machine.sleep(ms, kind);
     this.#machine.setWall(wallShift);
     if (!this.wakeNotices) return;

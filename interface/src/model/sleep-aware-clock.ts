@@ -41,11 +41,23 @@ interface Step {
   readonly wall: number;
 }
 
+/** A reading at which the page saw that time may have passed unseen: a sleep, or a clock change. */
+interface Sign {
+  readonly reading: number;
+  /** Time the wall clock saw pass and the monotonic clock did not; none for the host's word of a wake. */
+  readonly unseenMs: number;
+}
+
+/** Signs kept while the host cannot be asked; the first and the latest are what place a gain. */
+const KEPT_SIGNS = 64;
+
 interface Sample {
   /** The page's clocks when the host read its own, within half the round trip. */
   readonly page: Step;
-  /** The machine's awake plus slept time. */
-  readonly machine: number;
+  /** Half the round trip: how far from `page` the host's reading may lie. */
+  readonly halfTrip: number;
+  readonly awake: number;
+  readonly slept: number;
 }
 
 /** Asks again after 1, 2, 4 … 60 s while the answers keep failing; one question out at a time. */
@@ -89,8 +101,8 @@ export class SleepAwareClock implements Clock {
   #accepted: Sample | null = null;
   /** An answer ahead of what the page's clocks allow; a second that agrees with it is believed. */
   #ahead: Sample | null = null;
-  /** The first reading since the last good answer at which the page saw a sign of a sleep. */
-  #signSince: number | null = null;
+  /** The signs seen since the last good answer, oldest first. */
+  #signs: Sign[] = [];
   #wokeSinceAccepted = false;
   #wanted = false;
   #asking = false;
@@ -117,7 +129,7 @@ export class SleepAwareClock implements Clock {
       this.#want();
       this.#listenForWakes();
     } else if (disagree(last, step)) {
-      this.#sign(reading);
+      this.#sign({ reading, unseenMs: Math.max(0, step.wall - last.wall - (step.monotonic - last.monotonic)) });
     }
     return reading;
   }
@@ -134,8 +146,9 @@ export class SleepAwareClock implements Clock {
     this.#listeners.push(listener);
   }
 
-  #sign(reading: number): void {
-    this.#signSince ??= reading;
+  #sign(sign: Sign): void {
+    this.#signs.push(sign);
+    if (this.#signs.length > KEPT_SIGNS) this.#signs.splice(1, 1);
     this.#want();
   }
 
@@ -150,10 +163,7 @@ export class SleepAwareClock implements Clock {
     const before = this.#step();
     const wakes = this.#wakes;
     settle(() => this.#host.askTime()).then(
-      (reply) => {
-        this.#asking = false;
-        this.#answered(before, wakes, reply);
-      },
+      (reply) => this.#answered(before, wakes, reply),
       (error: unknown) => {
         this.#asking = false;
         this.#host.log("the machine's time could not be read:", error);
@@ -163,7 +173,11 @@ export class SleepAwareClock implements Clock {
   }
 
   #answered(before: Step, wakes: number, reply: unknown): void {
-    const after = this.#step();
+    // A reading, so that a sleep inside the round trip leaves its sign at the moment it was seen;
+    // still asking, so that the sign does not ask before this answer is judged.
+    this.now();
+    const after = this.#last!;
+    this.#asking = false;
     const time = readMachineTime(reply);
     if (typeof time === "string") {
       this.#host.log(time);
@@ -178,7 +192,9 @@ export class SleepAwareClock implements Clock {
     }
     const sample: Sample = {
       page: { monotonic: (before.monotonic + after.monotonic) / 2, wall: (before.wall + after.wall) / 2 },
-      machine: time.awakeMs + time.sleptMs,
+      halfTrip: (after.monotonic - before.monotonic) / 2,
+      awake: time.awakeMs,
+      slept: time.sleptMs,
     };
     const wrong = this.#check(sample);
     if (wrong !== null) {
@@ -193,18 +209,26 @@ export class SleepAwareClock implements Clock {
   #check(sample: Sample): string | null {
     const last = this.#accepted;
     if (last === null) return null;
-    const machine = sample.machine - last.machine;
+    const awake = sample.awake - last.awake;
+    const slept = sample.slept - last.slept;
     const monotonic = sample.page.monotonic - last.page.monotonic;
     const wall = sample.page.wall - last.page.wall;
-    if (machine < monotonic - LONGEST_ROUND_TRIP_MS) return "the machine's time ran backwards";
+    // Where in their round trips the host read its clocks, and the host's whole milliseconds.
+    const slack = last.halfTrip + sample.halfTrip + SMALLEST_GAIN_MS;
+    if (awake < 0 || slept < 0) return "the machine's time ran backwards";
+    // Whichever way the page's monotonic clock takes a sleep, it runs at least as fast as the
+    // machine's awake time and no faster than its awake and slept time together.
+    if (awake > monotonic + slack) return "the machine was awake longer than the page saw";
+    const machine = awake + slept;
+    if (machine < monotonic - slack) return "the machine's time ran slower than the page's";
     // A wake notice vouches for a sleep the wall clock hid by being set back.
     if (this.#wokeSinceAccepted) return null;
-    if (machine <= Math.max(monotonic, wall) + LONGEST_ROUND_TRIP_MS + DISAGREEMENT_MS) return null;
+    if (machine <= Math.max(monotonic, wall) + slack + DISAGREEMENT_MS) return null;
     // Without a wake notice a sleep hidden that way looks the same; two answers that agree with
     // each other are believed, so the page never stops measuring.
     const ahead = this.#ahead;
     this.#ahead = sample;
-    if (ahead !== null && Math.abs(offsetOf(sample) - offsetOf(ahead)) <= LONGEST_ROUND_TRIP_MS) {
+    if (ahead !== null && Math.abs(offsetOf(sample) - offsetOf(ahead)) <= ahead.halfTrip + sample.halfTrip + SMALLEST_GAIN_MS) {
       this.#offset = offsetOf(sample) - this.#gained;
       this.#host.log("the machine's time ran ahead of the page's clocks in two answers; counting from here");
       return null;
@@ -217,14 +241,18 @@ export class SleepAwareClock implements Clock {
     this.#accepted = sample;
     this.#ahead = null;
     this.#wokeSinceAccepted = false;
-    const from = this.#signSince ?? before.monotonic + this.#gained;
-    this.#signSince = null;
+    const signs = this.#signs;
+    this.#signs = [];
     this.#offset ??= offsetOf(sample);
     const ms = offsetOf(sample) - this.#offset - this.#gained;
     // Never backwards: a shortfall that shrank is the request's delay varying.
     if (ms >= SMALLEST_GAIN_MS) {
-      this.#gained += ms;
-      for (const listener of this.#listeners) listener({ from, ms });
+      const gains = place(ms, signs.length > 0 ? signs : [{ reading: before.monotonic + this.#gained, unseenMs: 0 }]);
+      // Each listener reads the clock with just the gains it has heard of.
+      for (const gain of gains) {
+        this.#gained += gain.ms;
+        for (const listener of this.#listeners) listener(gain);
+      }
     }
     if (this.#wanted) this.#want();
   }
@@ -251,7 +279,7 @@ export class SleepAwareClock implements Clock {
         this.#wakeRetry.succeeded();
         this.#wakes = wakes;
         this.#wokeSinceAccepted = true;
-        this.#sign(this.now());
+        this.#sign({ reading: this.now(), unseenMs: 0 });
         this.#listenForWakes();
       },
       (error: unknown) => {
@@ -267,12 +295,30 @@ export class SleepAwareClock implements Clock {
   }
 }
 
+/**
+ * Shares time missed among the signs it may have fallen at, when one answer covers several (an
+ * earlier question failed). The latest sign takes what its own clocks saw go unseen, then the one
+ * before it, and so on; what the clocks did not see (a wall clock set back in the sleep) goes to the
+ * first sign. Latest first, so that each gain's `from` is still a reading of the clock it is given.
+ */
+function place(ms: number, signs: readonly Sign[]): ClockGain[] {
+  const gains: ClockGain[] = [];
+  let rest = ms;
+  for (let i = signs.length - 1; i > 0 && rest > 0; i--) {
+    const share = Math.min(rest, signs[i]!.unseenMs);
+    if (share > 0) gains.push({ from: signs[i]!.reading, ms: share });
+    rest -= share;
+  }
+  if (rest > 0) gains.push({ from: signs[0]!.reading, ms: rest });
+  return gains;
+}
+
 function disagree(from: Step, to: Step): boolean {
   return Math.abs(to.wall - from.wall - (to.monotonic - from.monotonic)) > DISAGREEMENT_MS;
 }
 
 function offsetOf(sample: Sample): number {
-  return sample.machine - sample.page.monotonic;
+  return sample.awake + sample.slept - sample.page.monotonic;
 }
 
 /** The request's promise, with a synchronous throw turned into a refusal. */
