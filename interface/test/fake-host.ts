@@ -78,7 +78,9 @@ export class FakeHost implements MachineHost {
   waitForWake(wakes: number): Promise<unknown> {
     this.wakeQuestions.push(wakes);
     if (!this.wakeNotices) return Promise.reject(WAKES_UNAVAILABLE);
-    if (this.wakeReply !== null) return Promise.resolve(this.wakeReply(this.#wakes));
+    // Through a timer, so that a page asking again at once floods the timers rather than hanging.
+    const wrong = this.wakeReply;
+    if (wrong !== null) return new Promise((resolve) => this.#machine.arm(() => resolve(wrong(this.#wakes)), 0));
     if (wakes !== this.#wakes) return Promise.resolve({ wakes: this.#wakes });
     return new Promise((resolve) => {
       this.#held = resolve;

@@ -147,6 +147,18 @@ describe("the faults that lost or invented time", () => {
     },
   );
 
+  it("Set time pressed after such a pause holds what was set", async () => {
+    const t = timerScenario();
+    await t.start(600);
+    await t.run(10_300);
+    t.host.plan.push({ kind: "right", there: 150, back: 150 });
+    t.host.sleep(8 * MINUTE, "stops in sleep");
+    t.model.startPause();
+    t.model.setTime(300);
+    await t.run(2000);
+    expect([t.model.remainingSeconds, t.model.running, t.completions]).toEqual([300, false, 0]);
+  });
+
   it("a late gain that ran a paused count out completes it, once", async () => {
     const t = timerScenario();
     await t.start(300);
@@ -184,6 +196,33 @@ describe("the faults that lost or invented time", () => {
     expect(t.model.remainingSeconds).toBe(truth(t, 3600));
   });
 
+  it("a sleep heard of inside a round trip, the wall clock hiding it, is counted", async () => {
+    const t = timerScenario();
+    await t.start(600);
+    await t.run(10_300);
+    t.machine.setWall(HOUR); // the next tick asks; the host reads its clocks at once
+    t.host.plan.push({ kind: "right", there: 0, back: 200 });
+    await t.run(800);
+    t.host.sleep(8 * MINUTE, "stops in sleep", -8 * MINUTE);
+    await t.run(5000);
+    expect(t.model.remainingSeconds).toBe(truth(t, 600));
+  });
+
+  // One answer covering a sleep before Start and one inside its question's round trip.
+  it("an answer that covers a sleep before Start and one after it counts the second alone", async () => {
+    const t = timerScenario();
+    t.host.wakeNotices = false;
+    t.clock.now();
+    await t.run(1000);
+    t.host.sleep(3 * MINUTE, "stops in sleep"); // nothing runs yet
+    t.model.setTime(600);
+    t.host.plan.push({ kind: "right", there: 0, back: 1 });
+    t.model.startPause(); // sees the first sleep and asks
+    t.host.sleep(MINUTE, "stops in sleep");
+    await t.run(5000);
+    expect(t.model.remainingSeconds).toBe(600 - 5 - 60);
+  });
+
   // Any finite pair was taken, and an Infinity froze the page in a loop of changes.
   it.each<[string, (truth: { awakeMs: number; sleptMs: number }) => unknown]>([
     ["sums to Infinity", () => ({ awakeMs: 1e308, sleptMs: 1e308 })],
@@ -209,6 +248,20 @@ describe("the faults that lost or invented time", () => {
 });
 
 describe("questions to the host", () => {
+  it("with no word of wakes, two answers that agree are believed over a wall clock set back in a sleep", async () => {
+    const t = timerScenario();
+    t.host.wakeNotices = false;
+    await t.start(3600);
+    await t.run(10_300);
+    t.host.sleep(10 * MINUTE, "stops in sleep", -9 * MINUTE);
+    await t.run(5000);
+    // The first sleep is lost to the wall clock's word; the page measures on from there.
+    expect(t.host.logged).toHaveLength(2);
+    t.host.sleep(5 * MINUTE, "stops in sleep");
+    await t.run(2000);
+    expect(t.model.remainingSeconds).toBe(truth(t, 3600) + 10 * 60);
+  });
+
   it("a refusal is asked again after 1, 2, 4 … seconds, never more than a minute apart", async () => {
     const t = timerScenario();
     t.host.plan.push(...Array.from<unknown, Answer>({ length: 20 }, () => ({ kind: "refused" })));
@@ -268,7 +321,8 @@ describe("the measured gain", () => {
 
   it("answers whose delays vary, with nothing slept, move nothing", async () => {
     const t = timerScenario();
-    const legs: Array<[number, number]> = [[500, 0], [0, 500], [400, 100], [100, 400], [10, 490], [490, 10]];
+    // Against the first, the second reads 500 ms short and the third 50 ms over.
+    const legs: Array<[number, number]> = [[500, 0], [0, 500], [600, 0], [550, 0], [10, 490], [490, 10]];
     t.host.plan.push(...legs.map(([there, back]): Answer => ({ kind: "right", there, back })));
     await t.start(3600);
     for (let i = 1; i < legs.length; i++) {
