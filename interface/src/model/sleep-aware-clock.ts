@@ -7,6 +7,8 @@
 // what the page missed, whichever kind of monotonic clock the web view has.
 
 import type { Clock, ClockGain, TimerHandle } from "./clock";
+import { BackOff } from "./back-off";
+import { KEPT_SIGNS, place, type Sign } from "./gain-placement";
 import { readMachineTime, readWakes, WAKES_UNAVAILABLE } from "./machine-time";
 
 /** What the page itself offers: its monotonic clock, the wall clock and its timers. */
@@ -31,8 +33,6 @@ export const DISAGREEMENT_MS = 500;
 export const SMALLEST_GAIN_MS = 250;
 /** A longer round trip places the host's reading too loosely, or hides a sleep. */
 export const LONGEST_ROUND_TRIP_MS = 2000;
-const FIRST_RETRY_MS = 1000;
-const LAST_RETRY_MS = 60_000;
 /** Readings never repeat, so that a reading taken after a sleep always sorts after one taken before it. */
 const NUDGE_MS = 0.001;
 
@@ -41,16 +41,6 @@ interface Step {
   readonly wall: number;
 }
 
-/** A reading at which the page saw that time may have passed unseen: a sleep, or a clock change. */
-interface Sign {
-  readonly reading: number;
-  /** Time the wall clock saw pass and the monotonic clock did not; none for the host's word of a wake. */
-  readonly unseenMs: number;
-}
-
-/** Signs kept while the host cannot be asked; the first and the latest are what place a gain. */
-const KEPT_SIGNS = 64;
-
 interface Sample {
   /** The page's clocks when the host read its own, within half the round trip. */
   readonly page: Step;
@@ -58,35 +48,6 @@ interface Sample {
   readonly halfTrip: number;
   readonly awake: number;
   readonly slept: number;
-}
-
-/** Asks again after 1, 2, 4 … 60 s while the answers keep failing; one question out at a time. */
-class Retry {
-  #failures = 0;
-  #timer: TimerHandle | null = null;
-  readonly #page: PageTime;
-
-  constructor(page: PageTime) {
-    this.#page = page;
-  }
-
-  get waiting(): boolean {
-    return this.#timer !== null;
-  }
-
-  succeeded(): void {
-    this.#failures = 0;
-  }
-
-  /** `again` runs after the back-off; `atOnce` skips it for the first failure in a row. */
-  failed(again: () => void, atOnce = false): void {
-    const delay = atOnce && this.#failures === 0 ? 0 : Math.min(LAST_RETRY_MS, FIRST_RETRY_MS * 2 ** (this.#failures - (atOnce ? 1 : 0)));
-    this.#failures += 1;
-    this.#timer = this.#page.arm(() => {
-      this.#timer = null;
-      again();
-    }, delay);
-  }
 }
 
 export class SleepAwareClock implements Clock {
@@ -106,15 +67,15 @@ export class SleepAwareClock implements Clock {
   #wokeSinceAccepted = false;
   #wanted = false;
   #asking = false;
-  readonly #timeRetry: Retry;
+  readonly #timeBackOff: BackOff;
   #wakes = 0;
-  readonly #wakeRetry: Retry;
+  readonly #wakeBackOff: BackOff;
 
   constructor(page: PageTime, host: MachineHost) {
     this.#page = page;
     this.#host = host;
-    this.#timeRetry = new Retry(page);
-    this.#wakeRetry = new Retry(page);
+    this.#timeBackOff = new BackOff(page);
+    this.#wakeBackOff = new BackOff(page);
   }
 
   now(): number {
@@ -154,7 +115,7 @@ export class SleepAwareClock implements Clock {
 
   #want(): void {
     this.#wanted = true;
-    if (!this.#asking && !this.#timeRetry.waiting) this.#ask();
+    if (!this.#asking && !this.#timeBackOff.waiting) this.#ask();
   }
 
   #ask(): void {
@@ -237,7 +198,7 @@ export class SleepAwareClock implements Clock {
   }
 
   #accept(sample: Sample, before: Step): void {
-    this.#timeRetry.succeeded();
+    this.#timeBackOff.succeeded();
     this.#accepted = sample;
     this.#ahead = null;
     this.#wokeSinceAccepted = false;
@@ -259,7 +220,7 @@ export class SleepAwareClock implements Clock {
 
   #retryTime(atOnce = false): void {
     this.#wanted = true;
-    this.#timeRetry.failed(() => {
+    this.#timeBackOff.failed(() => {
       if (this.#wanted && !this.#asking) this.#ask();
     }, atOnce);
   }
@@ -273,10 +234,10 @@ export class SleepAwareClock implements Clock {
         const wakes = readWakes(reply);
         if (typeof wakes === "string" || wakes === sent) {
           this.#host.log(typeof wakes === "string" ? wakes : `wait_for_wake answered the count it was sent, ${sent}`);
-          this.#wakeRetry.failed(() => this.#listenForWakes());
+          this.#wakeBackOff.failed(() => this.#listenForWakes());
           return;
         }
-        this.#wakeRetry.succeeded();
+        this.#wakeBackOff.succeeded();
         this.#wakes = wakes;
         this.#wokeSinceAccepted = true;
         this.#sign({ reading: this.now(), unseenMs: 0 });
@@ -285,7 +246,7 @@ export class SleepAwareClock implements Clock {
       (error: unknown) => {
         if (error === WAKES_UNAVAILABLE) return; // the clocks alone serve
         this.#host.log("the machine's wakes could not be heard of:", error);
-        this.#wakeRetry.failed(() => this.#listenForWakes());
+        this.#wakeBackOff.failed(() => this.#listenForWakes());
       },
     );
   }
@@ -293,24 +254,6 @@ export class SleepAwareClock implements Clock {
   #step(): Step {
     return { monotonic: this.#page.monotonic(), wall: this.#page.wall() };
   }
-}
-
-/**
- * Shares time missed among the signs it may have fallen at, when one answer covers several (an
- * earlier question failed). The latest sign takes what its own clocks saw go unseen, then the one
- * before it, and so on; what the clocks did not see (a wall clock set back in the sleep) goes to the
- * first sign. Latest first, so that each gain's `from` is still a reading of the clock it is given.
- */
-function place(ms: number, signs: readonly Sign[]): ClockGain[] {
-  const gains: ClockGain[] = [];
-  let rest = ms;
-  for (let i = signs.length - 1; i > 0 && rest > 0; i--) {
-    const share = Math.min(rest, signs[i]!.unseenMs);
-    if (share > 0) gains.push({ from: signs[i]!.reading, ms: share });
-    rest -= share;
-  }
-  if (rest > 0) gains.push({ from: signs[0]!.reading, ms: rest });
-  return gains;
 }
 
 function disagree(from: Step, to: Step): boolean {
