@@ -159,6 +159,20 @@ describe("the faults that lost or invented time", () => {
     expect([t.model.remainingSeconds, t.model.running, t.completions]).toEqual([300, false, 0]);
   });
 
+  it("a sleep while paused, after a Pause that learnt of the sleep before it late, stays uncounted", async () => {
+    const t = timerScenario();
+    t.host.wakeNotices = false;
+    await t.start(4);
+    t.host.sleep(1000, "stops in sleep");
+    t.model.startPause(); // sees the sleep; the answer comes after the press
+    await t.run(0);
+    expect([t.model.remainingSeconds, t.model.running]).toEqual([3, false]);
+    t.host.sleep(3000, "stops in sleep");
+    t.model.startPause();
+    await t.run(0);
+    expect([t.model.remainingSeconds, t.model.running]).toEqual([3, true]);
+  });
+
   it("a late gain that ran a paused count out completes it, once", async () => {
     const t = timerScenario();
     await t.start(300);

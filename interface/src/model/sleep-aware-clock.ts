@@ -209,9 +209,11 @@ export class SleepAwareClock implements Clock {
     // Never backwards: a shortfall that shrank is the request's delay varying.
     if (ms >= SMALLEST_GAIN_MS) {
       const gains = place(ms, signs.length > 0 ? signs : [{ reading: before.monotonic + this.#gained, unseenMs: 0 }]);
-      // Each listener reads the clock with just the gains it has heard of.
+      // Each listener reads the clock with just the gains it has heard of, and every reading from
+      // `from` on, the last one too, moves with it: later readings still sort after it.
       for (const gain of gains) {
         this.#gained += gain.ms;
+        if (this.#lastReading >= gain.from) this.#lastReading += gain.ms;
         for (const listener of this.#listeners) listener(gain);
       }
     }
