@@ -222,6 +222,20 @@ describe("the faults that lost or invented time", () => {
     expect(t.model.remainingSeconds).toBe(truth(t, 600));
   });
 
+  it("a sleep the wall clock hid is charged to the host's word of the wake, not to a clock step before Start", async () => {
+    const t = timerScenario();
+    t.clock.now();
+    await t.run(1000);
+    t.machine.setWall(-501);
+    t.model.setTime(181);
+    t.host.plan.push({ kind: "wrong", reply: () => ({ awakeMs: 0, sleptMs: 0 }) });
+    t.model.startPause(); // sees the step and asks; the answer is wrong, so one answer will cover both
+    await t.run(0);
+    t.host.sleep(181_000, "stops in sleep", -181_000);
+    await t.run(5000);
+    expect([t.model.remainingSeconds, t.model.running, t.completions]).toEqual([0, false, 1]);
+  });
+
   // One answer covering a sleep before Start and one inside its question's round trip.
   it("an answer that covers a sleep before Start and one after it counts the second alone", async () => {
     const t = timerScenario();

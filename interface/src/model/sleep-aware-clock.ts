@@ -90,7 +90,7 @@ export class SleepAwareClock implements Clock {
       this.#want();
       this.#listenForWakes();
     } else if (disagree(last, step)) {
-      this.#sign({ reading, unseenMs: Math.max(0, step.wall - last.wall - (step.monotonic - last.monotonic)) });
+      this.#sign({ reading, unseenMs: Math.max(0, step.wall - last.wall - (step.monotonic - last.monotonic)), woke: false });
     }
     return reading;
   }
@@ -208,7 +208,7 @@ export class SleepAwareClock implements Clock {
     const ms = offsetOf(sample) - this.#offset - this.#gained;
     // Never backwards: a shortfall that shrank is the request's delay varying.
     if (ms >= SMALLEST_GAIN_MS) {
-      const gains = place(ms, signs.length > 0 ? signs : [{ reading: before.monotonic + this.#gained, unseenMs: 0 }]);
+      const gains = place(ms, signs.length > 0 ? signs : [{ reading: before.monotonic + this.#gained, unseenMs: 0, woke: false }]);
       // Each listener reads the clock with just the gains it has heard of, and every reading from
       // `from` on, the last one too, moves with it: later readings still sort after it.
       for (const gain of gains) {
@@ -242,7 +242,7 @@ export class SleepAwareClock implements Clock {
         this.#wakeBackOff.succeeded();
         this.#wakes = wakes;
         this.#wokeSinceAccepted = true;
-        this.#sign({ reading: this.now(), unseenMs: 0 });
+        this.#sign({ reading: this.now(), unseenMs: 0, woke: true });
         this.#listenForWakes();
       },
       (error: unknown) => {
