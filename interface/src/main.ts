@@ -1,5 +1,5 @@
 import { TimerAlerts } from "./alerts/timer-alerts";
-import { MACHINE_TIME_REQUEST } from "./model/machine-time";
+import { MACHINE_TIME_REQUEST, WAKE_REQUEST } from "./model/machine-time";
 import { browserPageTime, SleepAwareClock } from "./model/sleep-aware-clock";
 import { applyStyles } from "./screen/styles";
 import { TimerScreen } from "./screen/timer-screen";
@@ -14,7 +14,8 @@ const alerts = new TimerAlerts({
   log: (...values) => console.log(...values),
 });
 const clock = new SleepAwareClock(browserPageTime, {
-  ask: () => sendRequest(MACHINE_TIME_REQUEST),
+  askTime: () => sendRequest(MACHINE_TIME_REQUEST),
+  waitForWake: (wakes) => sendRequest(WAKE_REQUEST, { wakes }),
   log: (...values) => console.log(...values),
 });
 const { model } = new TimerScreen(root, clock, alerts);

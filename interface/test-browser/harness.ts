@@ -41,6 +41,8 @@ const HOST_REPLIES: Record<string, unknown> = {
   // The countdown's clock asks once, at the first start, for the base of its sleep watch.
   get_time_slept: { awakeMs: 1000, sleptMs: 0 },
 };
+/** What it holds, as a host does the wake question until the machine wakes: never, here. */
+const HOST_HELD = new Set(["wait_for_wake"]);
 
 export function requireDist(): void {
   if (!existsSync(join(DIST_DIR, "index.html"))) {
@@ -61,6 +63,7 @@ export async function startServer(): Promise<{ server: Server; baseUrl: string }
       const path = decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname);
       if (request.method === "POST" && path === "/__vornika/request") {
         const { name } = JSON.parse(await readBody(request)) as { name: string };
+        if (HOST_HELD.has(name)) return;
         if (name in HOST_REPLIES) {
           response.writeHead(200, { "Content-Type": "application/json" });
           response.end(JSON.stringify(HOST_REPLIES[name]));

@@ -541,10 +541,11 @@ describe("countdown and alerts in the page", () => {
     });
     expect(shown.at(-1)?.slice(1)).toEqual(["00:00:00", "Start"]);
 
-    await page.waitForFunction(() => (window as unknown as { __requests: unknown[] }).__requests.length >= 4);
+    await page.waitForFunction(() => (window as unknown as { __requests: unknown[] }).__requests.length >= 5);
     expect(await requests()).toEqual([
       { name: "plugin:notification|request_permission", args: {} },
       { name: "get_time_slept", args: {} },
+      { name: "wait_for_wake", args: { wakes: 0 } },
       { name: "plugin:notification|notify", args: { options: { title: "Time's up!", body: "Congrats on completing a session! 🎉" } } },
       { name: "plugin:dialog|message", args: { message: "Time's up! Congrats on completing a session! 🎉", title: "Timer", kind: "info" } },
     ]);

@@ -22,8 +22,11 @@ export class FakeClock implements Clock, PageTime {
   #wallShift = 0;
   #nextHandle = 1;
   readonly #timers = new Map<TimerHandle, Pending>();
+  #wallReads = 0;
   /** Every callback fires this many milliseconds after its due time. */
   latency = 0;
+  /** The wall clock reads this much early and late by turns, as a real one wobbles against the monotonic one. */
+  wallJitter = 0;
 
   now(): number {
     return this.#now;
@@ -34,7 +37,8 @@ export class FakeClock implements Clock, PageTime {
   }
 
   wall(): number {
-    return WALL_ORIGIN + this.#awake + this.#slept + this.#wallShift;
+    const wobble = this.#wallReads++ % 2 === 0 ? this.wallJitter : -this.wallJitter;
+    return WALL_ORIGIN + this.#awake + this.#slept + this.#wallShift + wobble;
   }
 
   /** What the host would answer: the machine's awake and slept time. */

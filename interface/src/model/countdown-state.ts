@@ -14,6 +14,17 @@ interface Pair {
 
 const INITIAL: Pair = { remainingSeconds: 0, running: false };
 
+/** A stretch the count ran for, in clock readings: from its anchor to the pause, or open. */
+interface Span {
+  start: number;
+  /** The count at `start`. */
+  count: number;
+  end: number | null;
+}
+
+/** Running spans kept for a gain that reaches the page late; more than this within one answer is unheard of. */
+const KEPT_SPANS = 32;
+
 /**
  * Pace: every decrement is due a whole number of seconds after the anchor, the clock reading taken
  * at the last start, resume or `setTime` that changed a running count. Timer latency therefore never
@@ -21,14 +32,17 @@ const INITIAL: Pair = { remainingSeconds: 0, running: false };
  * once. A catch-up over several seconds is one change, a single jump of the count: every change
  * still sends one `StateChanged` and one `PermissionCheckDue`, completion is still raised exactly
  * once, and a burst of redraws and permission checks nobody could see is avoided.
+ *
+ * The clock may learn of a sleep after the user has paused: the running spans since the count was
+ * last set are kept, so that a late gain is charged to the span it fell in.
  */
 export class CountdownState {
   #remaining = 0;
   #running = false;
   #lastSeen: Pair | null = null;
   #timer: TimerHandle | null = null;
-  #anchorTime = 0;
-  #anchorCount = 0;
+  /** The running spans since the count was last set, oldest first; the last is open while running. */
+  #spans: Span[] = [];
   /** Set by the user's operations: the next running change step takes a new anchor. */
   #restart = false;
   #detecting = false;
@@ -63,6 +77,7 @@ export class CountdownState {
     if (!Number.isInteger(totalSeconds) || totalSeconds < 0 || totalSeconds > MAX_SECONDS) {
       throw new RangeError(`setTime needs whole seconds from 0 to ${MAX_SECONDS}, got ${totalSeconds}`);
     }
+    if (totalSeconds !== this.#remaining) this.#spans = [];
     this.#remaining = totalSeconds;
     this.#detectChanges(true);
   }
@@ -72,6 +87,18 @@ export class CountdownState {
       this.#emit("InvalidStart");
       return;
     }
+    const open = this.#running ? this.#spans.at(-1) : undefined;
+    if (open !== undefined) {
+      // The pause holds the count the clock gives at the press, even if a tick is late.
+      const now = this.#clock.now();
+      this.#remaining = Math.max(0, Math.min(this.#remaining, countAt(open, now)));
+      open.end = now;
+      // A count that ran out before the press completes instead.
+      if (this.#remaining === 0) {
+        this.#detectChanges(false);
+        return;
+      }
+    }
     this.#running = !this.#running;
     this.#detectChanges(true);
   }
@@ -79,6 +106,7 @@ export class CountdownState {
   reset(): void {
     this.#running = false;
     this.#remaining = 0;
+    this.#spans = [];
     this.#detectChanges(true);
   }
 
@@ -95,18 +123,42 @@ export class CountdownState {
     this.#catchUp(0);
   }
 
-  // Time the clock missed (a sleep) counts for a count that ran through it. An anchor read after the
-  // missed time, but before the clock knew of it (a resume straight after waking), is moved with
-  // the clock instead, so that a paused count loses nothing.
+  // Time the clock missed (a sleep) counts for the span that ran through it, even one already
+  // paused; every reading from `gain.from` on moves with the clock, so a span that began after the
+  // missed time (a resume straight after waking) loses nothing. The seconds a closed span loses come
+  // off every span after it and off a paused count.
   #gained(gain: ClockGain): void {
-    if (this.#anchorTime >= gain.from) this.#anchorTime += gain.ms;
-    this.#catchUp(0);
+    const moved = (reading: number) => (reading >= gain.from ? reading + gain.ms : reading);
+    let lost = 0;
+    for (const span of this.#spans) {
+      span.count -= lost;
+      if (span.end !== null) {
+        const held = countAt(span, span.end);
+        const end = moved(span.end);
+        span.start = moved(span.start);
+        span.end = end;
+        lost += held - countAt(span, end);
+      } else {
+        span.start = moved(span.start);
+      }
+    }
+    if (this.#running) {
+      this.#catchUp(0);
+    } else if (lost > 0 && this.#remaining > 0) {
+      this.#remaining = Math.max(0, this.#remaining - lost);
+      this.#detectChanges(false);
+      // The count ran out in a span before the pause: it completes now, once.
+      if (this.#remaining === 0) {
+        this.#spans = [];
+        this.#emit("CountdownCompleted");
+      }
+    }
   }
 
   #catchUp(minimumStep: number): void {
-    if (!this.#running || this.#remaining <= 0) return;
-    const secondsGone = Math.floor((this.#clock.now() - this.#anchorTime) / TICK_MS);
-    const due = Math.min(this.#remaining - minimumStep, this.#anchorCount - secondsGone);
+    const open = this.#spans.at(-1);
+    if (!this.#running || this.#remaining <= 0 || open === undefined) return;
+    const due = Math.min(this.#remaining - minimumStep, countAt(open, this.#clock.now()));
     this.#remaining = Math.max(0, due);
     this.#detectChanges(false);
   }
@@ -135,12 +187,13 @@ export class CountdownState {
     this.#cancelTimer();
     this.#emit("PermissionCheckDue");
     if (this.#running && this.#remaining > 0) {
-      if (this.#restart) {
-        this.#anchorTime = this.#clock.now();
-        this.#anchorCount = this.#remaining;
+      if (this.#restart || this.#spans.at(-1)?.end !== null) {
+        this.#spans.push({ start: this.#clock.now(), count: this.#remaining, end: null });
+        if (this.#spans.length > KEPT_SPANS) this.#spans.shift();
         this.#restart = false;
       }
-      const nextDue = this.#anchorTime + (this.#anchorCount - this.#remaining + 1) * TICK_MS;
+      const open = this.#spans.at(-1)!;
+      const nextDue = open.start + (open.count - this.#remaining + 1) * TICK_MS;
       const delay = Math.max(0, nextDue - this.#clock.now());
       this.#timer = this.#clock.arm(() => {
         this.#timer = null;
@@ -148,6 +201,7 @@ export class CountdownState {
       }, delay);
     } else if (this.#running) {
       this.#running = false;
+      this.#spans = [];
       this.#emit("CountdownCompleted");
     }
   }
@@ -175,4 +229,9 @@ export class CountdownState {
       }
     }
   }
+}
+
+/** The count a span shows at `reading`: one second off for every whole second since its start. */
+function countAt(span: Span, reading: number): number {
+  return span.count - Math.floor((reading - span.start) / TICK_MS);
 }
