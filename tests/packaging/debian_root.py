@@ -1,6 +1,6 @@
 """A fresh Debian root to install and run a package in, as a new user of that release would.
 
-    isolate()  # first thing in main(): the rest runs in namespaces of its own
+    isolate()  # first thing in main(): the rest runs in namespaces of their own
     with DebianRoot("trixie", cache=Path("build/debian-roots"), log=...) as root:
         root.install(Path("x.deb"))
         root.share(Path("/tmp/.X11-unix"), read_only=True)
@@ -30,6 +30,7 @@ the lock its run holds on it.
 from __future__ import annotations
 
 import contextlib
+import ctypes
 import fcntl
 import os
 import re
@@ -46,6 +47,7 @@ ROOTS = Path("/var/tmp")
 PREFIX = "vornika-root-"
 WEEK = 7 * 24 * 3600
 COMMAND_PATH = "/usr/sbin:/usr/bin:/sbin:/bin"
+PR_SET_PDEATHSIG = 1
 
 
 class RootError(AssertionError):
@@ -70,15 +72,43 @@ def isolated() -> bool:
 
 def isolate() -> None:
     """Runs this program again as the first process of a PID namespace and a mount namespace of
-    its own; returns at once when it already is. unshare stays as the parent, and its death,
-    SIGKILL included, kills the first process and so the whole namespace."""
+    its own, and passes on its status; returns at once in that first process.
+
+    This process stays as the parent: a SIGTERM or SIGINT it gets goes on to the namespace as a
+    SIGTERM, which ends the program there through its clean-up, and its death, SIGKILL
+    included, kills unshare and with it the whole namespace."""
     if isolated():
+        def stop(signum: int, frame: object) -> None:
+            # One stop is enough; the clean-up must not be interrupted by a second.
+            signal.signal(signal.SIGTERM, signal.SIG_IGN)
+            signal.signal(signal.SIGINT, signal.SIG_IGN)
+            raise SystemExit(128 + signum)
+        # The first process of a PID namespace gets no signal it has no handler for.
+        signal.signal(signal.SIGTERM, stop)
+        signal.signal(signal.SIGINT, stop)
         return
+    parent = os.getpid()
+
+    def die_with_parent() -> None:
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, int(signal.SIGKILL))
+        if os.getppid() != parent:
+            os._exit(1)
+
     sys.stdout.flush()
-    sys.stderr.flush()
-    os.execvpe("unshare", ["unshare", "--mount", "--propagation", "slave", "--pid",
-                           "--kill-child", "--mount-proc", sys.executable, *sys.argv],
-               {**os.environ, "VORNIKA_ISOLATED": "1"})
+    namespace = subprocess.Popen(
+        ["unshare", "--mount", "--propagation", "slave", "--pid", "--kill-child", "--mount-proc",
+         sys.executable, *sys.argv],
+        env={**os.environ, "VORNIKA_ISOLATED": "1"}, start_new_session=True,
+        preexec_fn=die_with_parent)
+
+    def forward(signum: int, frame: object) -> None:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(namespace.pid, signal.SIGTERM)
+
+    signal.signal(signal.SIGTERM, forward)
+    signal.signal(signal.SIGINT, forward)
+    status = namespace.wait()
+    sys.exit(status if status >= 0 else 128 - status)
 
 
 # -- what is mounted and running ----------------------------------------------------------------
