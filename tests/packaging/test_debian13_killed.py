@@ -29,6 +29,7 @@ READY_TIMEOUT = 1500
 
 
 class KilledTest(unittest.TestCase):
+    maxDiff = None
     def test_killed_while_the_program_runs_leaves_the_machine_as_it_was(self):
         with tempfile.NamedTemporaryFile("w", dir="/tmp", prefix="vornika-marker-") as marker:
             content = secrets.token_hex(16)
