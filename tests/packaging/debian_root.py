@@ -14,12 +14,13 @@ only what changed; a fresh clone starts without them.
 
 A root lives only inside a mount and PID namespace of its own, which isolate() enters by running
 the program again under unshare. Every mount the root needs is made there and never propagates
-back to the machine, and every process started there (the desktop's too) belongs to it. When the
+back to the machine, and every process started there (the desktop's too) belongs to it; the
+namespace has a /tmp of its own, so the desktop leaves nothing in the machine's. When the
 namespace's first process dies for any reason, SIGKILL included, the kernel kills the rest and
-drops every mount. What the root sees of the machine: the namespace's own /proc and the machine's
-/sys, both read-only; a /dev of its own with the harmless device nodes; a /tmp of its own, into
-which share() binds what the program must reach (the X socket folder, the session's home); and the
-apt cache. Its processes share the machine's network, so abstract sockets reach through.
+drops every mount. What the root sees: the namespace's own /proc and the machine's /sys, both
+read-only; a /dev of its own with the harmless device nodes; a /tmp of its own, into which share()
+binds what the program must reach (the X socket folder, the session's home); and the apt cache.
+Its processes share the machine's network, so abstract sockets reach through.
 
 A root's folder is deleted only when it is provably the root's own: a resolved path in the roots'
 folder, nothing mounted at or under it, and without crossing into another file system. A root
@@ -86,6 +87,8 @@ def isolate() -> None:
         # The first process of a PID namespace gets no signal it has no handler for.
         signal.signal(signal.SIGTERM, stop)
         signal.signal(signal.SIGINT, stop)
+        # A /tmp of the namespace's own: what the desktop and the test write there goes with it.
+        run(["mount", "-t", "tmpfs", "-o", "mode=1777,nosuid,nodev", "tmpfs", "/tmp"])
         return
     parent = os.getpid()
 
