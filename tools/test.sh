@@ -15,6 +15,8 @@ part_done() {
 }
 
 tools/install-deps.sh --with-tests
+# Where the system's Node.js is too old, tools/install-deps.sh put a newer one in the build tree.
+if [ -x build/node/bin/node ]; then export PATH="$PWD/build/node/bin:$PATH"; fi
 part_done "installs"
 cmake --preset ci >/dev/null
 cmake --build --preset ci

@@ -1,7 +1,8 @@
 """The README's first command on a fresh Debian 13: a clone of this repository in a new Debian 13
 root, `tools/run.sh` there (it installs what is missing, builds and starts Vornika), on the test
-desktop; it passes when the window shows its teal read-out, and then closes it. Not part of the
-test command: it builds the whole program from nothing, which takes long.
+desktop, all in namespaces of their own as in the Debian 13 test; it passes when the window shows
+its teal read-out, and then closes it. Not part of the test command: it builds the whole program
+from nothing, which takes long.
 
     try_run_on_debian13.py --cache DIR --artifacts DIR
 
@@ -21,7 +22,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True
 here = Path(__file__).resolve().parent
 sys.path.insert(0, str(here.parent / "e2e"))
-from debian_root import DebianRoot  # noqa: E402
+from debian_root import DebianRoot, isolate  # noqa: E402
 from desktop_session import DesktopSession, wait_until  # noqa: E402
 
 TEAL = "#008080"
@@ -29,6 +30,7 @@ LOCAL_AUTHORITIES = Path("/usr/local/share/ca-certificates")
 
 
 def main() -> int:
+    isolate()
     parser = argparse.ArgumentParser()
     parser.add_argument("--cache", required=True, type=Path)
     parser.add_argument("--artifacts", required=True, type=Path)
@@ -47,6 +49,7 @@ def main() -> int:
                        check=True)
 
         with DesktopSession(options.artifacts, name="run-debian13") as desktop:
+            root.share_desktop(desktop.home, desktop.env["DBUS_SESSION_BUS_ADDRESS"])
             started = time.monotonic()
             program = desktop.start_program(
                 "chroot", root.command(["/root/vornika/tools/run.sh"]),
