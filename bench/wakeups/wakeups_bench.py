@@ -7,7 +7,9 @@ the other:
   "Hide"; shown again through "Show", a one-hour countdown set in the drop-downs and started from
   the keyboard, counting shown; hidden again, counting hidden;
 - floor, the start-up floor's bare web view with its still read-out, shown and hidden;
-- tick-floor, the same web view whose read-out counts down once a second from a page timer.
+- tick-floor, the same web view whose read-out counts down once a second from a page timer;
+- tick-log, the tick-floor writing one console line a second as well, the line of the program's
+  permission check at every step of the count.
 
 Each state settles for --settle seconds and is then measured for --seconds: the voluntary context
 switches (wake-ups) of every thread of the process tree (the program, the web view's web and
@@ -41,8 +43,9 @@ OUTSIDE_SPOT = (1, 1)  # the desktop's top left: no window, the tray is at the t
 STATES = ("shown+idle", "hidden+idle", "shown+counting", "hidden+counting")
 FLOOR_STATES = ("shown", "hidden")
 # The floors beside the program's states: the still page beside idle, the ticking one beside
-# counting.
-FLOORS = {"floor": [], "tick-floor": ["--tick"]}
+# counting, and the ticking one that also logs a console line a second, as the permission check
+# at every step of the count does.
+FLOORS = {"floor": [], "tick-floor": ["--tick"], "tick-log": ["--tick-log"]}
 TARGETS = ("targets, hidden+counting: at most 2 wake-ups/s above hidden+idle and 0.2 % of a core;"
            " shown+counting: at most 0.5 % of a core")
 
