@@ -106,9 +106,8 @@ class Floor:
 
 
 def park_pointer(desktop: DesktopSession, subject, where: str) -> None:
-    """The pointer changes what the page draws while shown (hover states and what follows from
-    them), so every program gets it in the same place: on a blank spot of its page's top left,
-    or off its window."""
+    """What a shown page draws may depend on the pointer (hover states), so every program gets it
+    in the same place: on a blank spot of its page's top left, or off its window."""
     if where == "inside" and desktop.is_viewable(subject.window):
         x, y, _, _ = desktop.client_geometry(subject.window)
         desktop.move_pointer(x + BLANK_SPOT[0], y + BLANK_SPOT[1])
@@ -167,7 +166,7 @@ def main() -> None:
     parser.add_argument("--seconds", type=float, default=30, help="length of each window")
     parser.add_argument("--settle", type=float, default=3,
                         help="seconds between entering a state and measuring it")
-    parser.add_argument("--top", type=int, default=6)
+    parser.add_argument("--top", type=int, default=8)
     parser.add_argument("--no-floors", action="store_true", help="measure the program alone")
     parser.add_argument("--pointer", choices=("outside", "inside"), default="outside",
                         help="where the pointer rests while a window is measured")
