@@ -89,8 +89,12 @@ class Floor:
                                         stderr=subprocess.DEVNULL, text=True,
                                         start_new_session=True)
         self.pid = self.process.pid
-        self.window = desktop.find_window("Floor", pid=self.pid)
-        desktop.wait_for_content(self.window, "floor", min_colours=8)
+        try:
+            self.window = desktop.find_window("Floor", pid=self.pid)
+            desktop.wait_for_content(self.window, "floor", min_colours=8)
+        except BaseException:
+            self.stop()  # the desktop does not know this process: leave nothing behind
+            raise
 
     def enter(self, state: str) -> None:
         if state == "hidden":
