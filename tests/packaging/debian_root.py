@@ -71,6 +71,33 @@ def isolated() -> bool:
     return os.getpid() == 1 and os.environ.get("VORNIKA_ISOLATED") == "1"
 
 
+def private_tmp() -> None:
+    """Gives the namespace a /tmp of its own, so that what the desktop and the test write there
+    goes with it. The project and the paths the test was given may themselves live under the
+    machine's /tmp (a clone made there): those are bound back in from the /tmp they were in."""
+    machine_tmp = Path("/tmp").resolve()
+    cwd = Path.cwd()
+    wanted = [Path(__file__).resolve().parents[2], cwd]
+    wanted += [Path(arg).resolve() for arg in sys.argv[1:] if arg.startswith("/") and Path(arg).exists()]
+    inside = sorted({path for path in wanted if machine_tmp in path.parents}, key=lambda p: len(p.parts))
+    kept: list[Path] = []
+    for path in inside:
+        if not any(outer == path or outer in path.parents for outer in kept):
+            kept.append(path)
+    # Open before the tmpfs covers it: the descriptor still reaches the machine's /tmp after.
+    before = os.open(machine_tmp, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        run(["mount", "-t", "tmpfs", "-o", "mode=1777,nosuid,nodev", "tmpfs", str(machine_tmp)])
+        for path in kept:
+            path.mkdir(parents=True, exist_ok=True)
+            source = f"/proc/{os.getpid()}/fd/{before}/{path.relative_to(machine_tmp)}"
+            run(["mount", "--no-canonicalize", "--rbind", source, str(path)])
+    finally:
+        os.close(before)
+    # Back in through the bound path, not the covered one.
+    os.chdir(cwd)
+
+
 def isolate() -> None:
     """Runs this program again as the first process of a PID namespace and a mount namespace of
     its own, and passes on its status; returns at once in that first process.
@@ -87,8 +114,7 @@ def isolate() -> None:
         # The first process of a PID namespace gets no signal it has no handler for.
         signal.signal(signal.SIGTERM, stop)
         signal.signal(signal.SIGINT, stop)
-        # A /tmp of the namespace's own: what the desktop and the test write there goes with it.
-        run(["mount", "-t", "tmpfs", "-o", "mode=1777,nosuid,nodev", "tmpfs", "/tmp"])
+        private_tmp()
         return
     parent = os.getpid()
 
