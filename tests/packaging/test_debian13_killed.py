@@ -59,9 +59,12 @@ class KilledTest(unittest.TestCase):
         the root's path."""
         test = subprocess.Popen([sys.executable, str(here / "test_deb_on_debian13.py"),
                                  *ARGUMENTS], stdout=subprocess.PIPE, text=True)
-        lines: queue.Queue[str] = queue.Queue()
-        reader = threading.Thread(target=lambda: [lines.put(line) for line in test.stdout],
-                                  daemon=True)
+        lines: queue.Queue[str | None] = queue.Queue()
+        def read() -> None:
+            for line in test.stdout:
+                lines.put(line)
+            lines.put(None)  # the test's output ended: it is no longer going to say it runs
+        reader = threading.Thread(target=read, daemon=True)
         reader.start()
         root = None
         deadline = time.monotonic() + READY_TIMEOUT
@@ -71,6 +74,8 @@ class KilledTest(unittest.TestCase):
                     line = lines.get(timeout=max(deadline - time.monotonic(), 0.1))
                 except queue.Empty:
                     self.fail("the program did not start in the root in time")
+                if line is None:
+                    self.fail(f"the Debian 13 test ended (status {test.wait()}) before its program ran")
                 print(line, end="", flush=True)
                 if line.startswith("root: "):
                     root = Path(line.split(": ", 1)[1].strip())
