@@ -23,7 +23,8 @@ const { model } = new TimerScreen(root, clock, alerts);
 // The first change step belongs to the moment the screen has first been painted.
 requestAnimationFrame(() => setTimeout(() => model.activate(), 0));
 
-// A hidden page's timers may be held back; show the right count the moment the page is visible.
-document.addEventListener("visibilitychange", () => {
-  if (document.visibilityState === "visible") model.catchUp();
-});
+// A count nobody sees wakes the machine only for its end, and catches up the moment it is shown.
+// Permission checks that would ask the host something still come at every step, hidden or not.
+const unseen = () => document.visibilityState === "hidden" && alerts.checksAreSilent;
+document.addEventListener("visibilitychange", () => model.setUnseen(unseen()));
+model.on("PermissionCheckDue", () => queueMicrotask(() => model.setUnseen(unseen())));

@@ -367,6 +367,11 @@ describe("timer screen at every window size", () => {
       }
       expect(extentHeight, at).toBe(Math.max(viewHeight, fullHeight));
       expect(Math.min(...now.rects.map((r) => Math.min(r.left, r.top))), at).toBeGreaterThanOrEqual(40);
+      // The scroll bar is left out only where it could show nothing but blank space.
+      const scrollBar = await page.evaluate(() => getComputedStyle(document.documentElement).scrollbarWidth);
+      const controlsInView = now.rects.every((r) => r.sel === ".closing" || (r.left + r.width <= viewWidth && r.top + r.height <= viewHeight));
+      if (scrollBar === "none") expect(controlsInView, `${at}: a control is out of view with no scroll bar`).toBe(true);
+      if (width === 800 && height === 600) expect(scrollBar, at).toBe("none");
 
       // Scrolled to the far corner, the column ends a padding's width inside the window.
       await page.evaluate(() => scrollTo(document.documentElement.scrollWidth, document.documentElement.scrollHeight));

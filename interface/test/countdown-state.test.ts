@@ -212,6 +212,32 @@ describe("CountdownState pace", () => {
     expect(t.clock.armedCount).toBe(1);
   });
 
+  it("unseen, a count steps once a minute, completes on time, and catches up when seen", () => {
+    const t = setup();
+    t.clock.latency = 30;
+    t.model.setTime(3600);
+    t.model.startPause();
+    t.clock.advance(1500);
+    t.model.setUnseen(true);
+    expect([t.clock.armedCount, t.clock.nextDue]).toEqual([1, 61_000]);
+    t.clear();
+    t.clock.advanceTo(1_800_400);
+    // One step a minute, each a single jump of the count.
+    expect(t.readouts().slice(0, 2)).toEqual([[61_030, 3539], [121_030, 3479]]);
+    expect(t.names()).toHaveLength(2 * 29);
+    t.clear();
+    t.model.setUnseen(false);
+    expect(t.log.map((s) => [s.event, s.remaining])).toEqual([[SC, 1800], [PC, 1800]]);
+    expect([t.clock.armedCount, t.clock.nextDue]).toEqual([1, 1_801_000]);
+    t.clock.advance(1000);
+    t.model.setUnseen(true);
+    t.clear();
+    t.clock.advanceTo(3_600_100);
+    expect(t.names().slice(-5)).toEqual([SC, PC, CC, SC, PC]);
+    expect(t.log.find((s) => s.event === CC)?.at).toBe(3_600_030);
+    expect(t.clock.armedCount).toBe(0);
+  });
+
   it("ticks never reach a stopped model and the count never goes below 0", () => {
     const t = setup();
     t.model.setTime(2);

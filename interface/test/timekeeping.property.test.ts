@@ -22,6 +22,7 @@ type Event =
   | { readonly kind: "set time"; readonly seconds: number }
   | { readonly kind: "start or pause" }
   | { readonly kind: "reset" }
+  | { readonly kind: "hide or show"; readonly hidden: boolean }
   | { readonly kind: "next answer"; readonly answer: Answer };
 
 type Wrong = "backwards" | "huge" | "awake a day longer" | "slept a day longer" | "not whole";
@@ -68,6 +69,7 @@ function events(kind: MonotonicKind, wakeNotices: boolean): fc.Arbitrary<Event[]
     { weight: 2, arbitrary: fc.record({ kind: fc.constant("set time" as const), seconds: fc.integer({ min: 0, max: 3600 }) }) },
     { weight: 3, arbitrary: fc.constant({ kind: "start or pause" as const }) },
     { weight: 1, arbitrary: fc.constant({ kind: "reset" as const }) },
+    { weight: 2, arbitrary: fc.record({ kind: fc.constant("hide or show" as const), hidden: fc.boolean() }) },
     { weight: 2, arbitrary: fc.record({ kind: fc.constant("next answer" as const), answer: answers(wakeNotices) }) },
   );
   return fc.array(event, { maxLength: 40 });
@@ -181,6 +183,9 @@ async function holdsTheRule(kind: MonotonicKind, wakeNotices: boolean, sequence:
         t.model.reset();
         stopwatch.reset();
         break;
+      case "hide or show":
+        t.model.setUnseen(event.hidden);
+        break;
       case "next answer":
         t.host.plan.push(event.answer);
         break;
@@ -193,6 +198,8 @@ async function holdsTheRule(kind: MonotonicKind, wakeNotices: boolean, sequence:
 
   t.host.plan.length = 0;
   await t.run(QUIET_MS);
+  // Shown again, the read-out is right at once.
+  t.model.setUnseen(false);
   stopwatch.update();
   expect(Math.abs(t.model.remainingSeconds - stopwatch.remaining), "time left against the stopwatch").toBeLessThanOrEqual(leeway());
   if (stopwatch.remaining > leeway()) expect(t.model.running, "running against the stopwatch").toBe(stopwatch.running);

@@ -9,6 +9,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source folder clean
 
 from desktop_session import DesktopSession, sanitizer_reports, test_main, wait_until
+from test_alerts import SUMMARY, TimerPage
 
 OPTIONS = None
 TITLE = "Vornika"
@@ -150,6 +151,29 @@ class TrayTest(unittest.TestCase):
         # The press that opens the menu shows the window again, so "Quit" is always picked with
         # it on the screen; this checks that a hidden spell leaves nothing that holds the exit.
         self.assert_quit_ends_with_0_and_the_icons_leave(icon)
+
+    def test_a_countdown_hidden_in_the_tray_still_ends_on_time_with_its_alerts(self):
+        # A hidden page arms no timer a second; its count must still end when it is due.
+        desktop = self.desktop
+        notifications = desktop.monitor_notifications()
+        page = TimerPage(desktop, self.window)
+        page.set_time(9)
+        page.press_start()
+        started = time.time()
+        icon, _ = self.icons()
+        desktop.key("Escape")
+        wait_until(lambda: not self.menus(), 5, "the menu to close")
+        self.choose(icon, "hide")
+        wait_until(lambda: not desktop.is_viewable(self.window), 5, "the hidden window")
+
+        call = notifications.wait_for_calls(1, timeout=20)[0]
+        self.assertEqual(call.summary, SUMMARY)
+        self.assertFalse(desktop.is_viewable(self.window), "the count ended after the window was shown")
+        # Nine seconds after the key press: not early, and not lost for long on a busy machine.
+        self.assertGreaterEqual(call.time - started, 8.9)
+        self.assertLess(call.time - started, 12)
+        desktop.find_window("Timer", pid=self.program.pid, timeout=15)
+        self.assertEqual(len(notifications.calls()), 1)
 
 
 if __name__ == "__main__":

@@ -60,6 +60,11 @@ export class TimerAlerts {
     new this.#host.Notification(title, options);
   }
 
+  /** True while a permission check would send the host nothing: it only writes its console line. */
+  get checksAreSilent(): boolean {
+    return this.#host.Notification.permission === "granted";
+  }
+
   async checkNotificationPermission(): Promise<void> {
     const { Notification, sendRequest, log } = this.#host;
     const permission = Notification.permission;

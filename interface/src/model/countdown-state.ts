@@ -4,6 +4,11 @@ import type { Clock, ClockGain, TimerHandle } from "./clock";
 
 export const MAX_SECONDS = 86_399; // 23:59:59
 const TICK_MS = 1000;
+/**
+ * The longest an unseen count goes without reading its clock: a sleep that no wake notice reports
+ * shows only in the clocks, and a count that never read them would end late by the whole sleep.
+ */
+const UNSEEN_STEP_SECONDS = 60;
 
 export type CountdownEvent = "StateChanged" | "CountdownCompleted" | "InvalidStart" | "PermissionCheckDue";
 
@@ -46,6 +51,8 @@ export class CountdownState {
   /** Set by the user's operations: the next running change step takes a new anchor. */
   #restart = false;
   #detecting = false;
+  /** Nobody sees the count: its timer is armed for the end, or a minute on at most. */
+  #unseen = false;
   readonly #handlers = new Map<CountdownEvent, Array<() => void>>();
   readonly #clock: Clock;
 
@@ -120,7 +127,18 @@ export class CountdownState {
    * page is shown again. Does nothing when the count is already right.
    */
   catchUp(): void {
-    this.#catchUp(0);
+    this.#resync();
+  }
+
+  /**
+   * While nobody sees the count, it wakes once a minute and for its end, which still comes on time:
+   * every wake of a hidden page costs the machine battery for no one. Seen again, it catches up at
+   * once and ticks each second as before.
+   */
+  setUnseen(unseen: boolean): void {
+    if (unseen === this.#unseen) return;
+    this.#unseen = unseen;
+    this.#resync();
   }
 
   // Time the clock missed (a sleep) counts for the span that ran through it, even one already
@@ -143,7 +161,7 @@ export class CountdownState {
       }
     }
     if (this.#running) {
-      this.#catchUp(0);
+      this.#resync();
     } else if (lost > 0 && this.#remaining > 0) {
       this.#remaining = Math.max(0, this.#remaining - lost);
       this.#detectChanges(false);
@@ -153,6 +171,13 @@ export class CountdownState {
         this.#emit("CountdownCompleted");
       }
     }
+  }
+
+  // A catch-up, then the timer armed again from the clock as it now reads, whether or not the count
+  // moved: the clock may have gained part of a second, or the timer be one for the other visibility.
+  #resync(): void {
+    this.#catchUp(0);
+    if (this.#timer !== null) this.#armTimer();
   }
 
   #catchUp(minimumStep: number): void {
@@ -192,18 +217,25 @@ export class CountdownState {
         if (this.#spans.length > KEPT_SPANS) this.#spans.shift();
         this.#restart = false;
       }
-      const open = this.#spans.at(-1)!;
-      const nextDue = open.start + (open.count - this.#remaining + 1) * TICK_MS;
-      const delay = Math.max(0, nextDue - this.#clock.now());
-      this.#timer = this.#clock.arm(() => {
-        this.#timer = null;
-        this.tick();
-      }, delay);
+      this.#armTimer();
     } else if (this.#running) {
       this.#running = false;
       this.#spans = [];
       this.#emit("CountdownCompleted");
     }
+  }
+
+  /** Arms the timer for the next decrement, or while the count is unseen for its end or a minute on. */
+  #armTimer(): void {
+    this.#cancelTimer();
+    const open = this.#spans.at(-1)!;
+    const step = this.#unseen ? Math.min(this.#remaining, UNSEEN_STEP_SECONDS) : 1;
+    const nextDue = open.start + (open.count - this.#remaining + step) * TICK_MS;
+    const delay = Math.max(0, nextDue - this.#clock.now());
+    this.#timer = this.#clock.arm(() => {
+      this.#timer = null;
+      this.tick();
+    }, delay);
   }
 
   #cancelTimer(): void {

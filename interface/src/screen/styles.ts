@@ -7,6 +7,11 @@ const FONT =
 
 // The screen column never gets narrower than its content: in a smaller window the document
 // scrolls, rather than squeezing the drop-downs or centring the read-out past the left edge.
+// At the window's first size the column is 4 px taller than the view, so the document scrolls by
+// a strip of its blank bottom padding, and the engine's overlay scroll bar then repaints the page
+// many times a second while the pointer is over it. Where every control is in view (the column's
+// 604 px, less its 80 px blank foot), that scroll bar could only ever show blank space: it is
+// left out there. In a smaller window it shows as usual.
 const CSS = `
 *,*::before,*::after{box-sizing:border-box}
 html{background:#fff;color:#1a202c;font-family:${FONT};line-height:1.5;color-scheme:light}
@@ -44,6 +49,7 @@ transition-duration:.2s}
 .readout{font-size:4.5rem;font-weight:700;line-height:1.5;color:#008080;text-align:center;white-space:nowrap}
 .buttons{display:flex;margin-top:1.5rem}
 .closing{height:0;margin-top:2.5rem}
+@media (min-width:600px) and (min-height:524px){html{scrollbar-width:none}}
 .unseen{position:absolute;width:1px;height:1px;margin:-1px;padding:0;border:0;overflow:hidden;
 clip:rect(0,0,0,0);clip-path:inset(50%);white-space:nowrap}
 `;
