@@ -3,20 +3,12 @@
 #include <algorithm>
 
 #include "support/machine_time.hpp"
+#include "support/system_function_windows.hpp"
 
 namespace vornika {
 namespace {
 
 using Ticks = std::chrono::duration<long long, std::ratio<1, 10'000'000>>;  // 100 ns
-
-// Looked up rather than imported, so that the program still starts where one is missing:
-// QueryInterruptTime came with Windows 10, and Wine has none.
-template <class Function>
-Function lookUp(const wchar_t* module, const char* name) {
-    const HMODULE loaded = GetModuleHandleW(module);
-    const FARPROC found = loaded ? GetProcAddress(loaded, name) : nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
-}
 
 InterruptClocks& clocks() {
     static InterruptClocks chosen = systemInterruptClocks();
@@ -38,9 +30,11 @@ std::chrono::nanoseconds sinceStart(const InterruptClocks& from) {
 
 InterruptClocks systemInterruptClocks() {
     InterruptClocks system;
+    // QueryInterruptTime came with Windows 10, and Wine has none.
     system.sinceStart =
-        lookUp<decltype(system.sinceStart)>(L"kernelbase.dll", "QueryInterruptTime");
-    system.awake = lookUp<decltype(system.awake)>(L"kernel32.dll", "QueryUnbiasedInterruptTime");
+        systemFunction<decltype(system.sinceStart)>(L"kernelbase.dll", "QueryInterruptTime");
+    system.awake =
+        systemFunction<decltype(system.awake)>(L"kernel32.dll", "QueryUnbiasedInterruptTime");
     return system;
 }
 

@@ -2,30 +2,24 @@
 
 #include "shell/win32/plain_window_class.hpp"
 #include "shell/win32/resume_watch.hpp"
+#include "support/system_function_windows.hpp"
 
 namespace vornika::shell_win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VornikaResumeWatch";
 
+// RegisterSuspendResumeNotification and its undoing came with Windows 8.
 using RegisterNotification = HPOWERNOTIFY(WINAPI*)(HANDLE, DWORD);
 using UnregisterNotification = BOOL(WINAPI*)(HPOWERNOTIFY);
-
-// Windows 8 on; looked up rather than imported so that the program starts where it is missing.
-template <class Function>
-Function fromUser32(const char* name) {
-    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    const FARPROC found = user32 ? GetProcAddress(user32, name) : nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
-}
 
 class Win32ResumeWatch final : public ResumeWatch {
 public:
     explicit Win32ResumeWatch(std::function<void()> woke) : woke_(std::move(woke)) {}
     ~Win32ResumeWatch() override {
         if (registration_) {
-            if (const auto unregister =
-                    fromUser32<UnregisterNotification>("UnregisterSuspendResumeNotification")) {
+            if (const auto unregister = systemFunction<UnregisterNotification>(
+                    L"user32.dll", "UnregisterSuspendResumeNotification")) {
                 unregister(registration_);
             }
         }
@@ -42,8 +36,8 @@ public:
                                   nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window_) return Error{"the window for the system's power notices could not be made"};
         SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        if (const auto registerFor =
-                fromUser32<RegisterNotification>("RegisterSuspendResumeNotification")) {
+        if (const auto registerFor = systemFunction<RegisterNotification>(
+                L"user32.dll", "RegisterSuspendResumeNotification")) {
             registration_ = registerFor(window_, DEVICE_NOTIFY_WINDOW_HANDLE);
         }
         return success();
