@@ -247,6 +247,35 @@ class WaylandTest(unittest.TestCase):
         wait_until(lambda: desktop.panel_icons() == [], 5, "an empty panel")
         self.assert_quiet_stderr()
 
+    def test_a_countdown_hidden_in_the_panel_still_ends_on_time_with_its_alerts(self):
+        # The menu's "Hide" unmaps the window here too, so the page counts as hidden and arms
+        # no timer a second: its count must still end when it is due.
+        desktop = self.desktop
+        notifications = desktop.monitor_notifications()
+        page = TimerPage(desktop, self.window)
+        page.set_time(9)
+        page.press_start()
+        started = time.time()
+        for icon in self.icons():  # the program's is the one with a menu
+            desktop.click(icon[0] + icon[2] // 2, icon[1] + icon[3] // 2, button=3)
+            try:
+                wait_until(self.menu_shown, 3, "a menu")
+                break
+            except SessionError:
+                continue
+        self.pick("hide")
+        self.wait_for_hidden()
+
+        call = notifications.wait_for_calls(1, timeout=20)[0]
+        self.assertEqual(call.summary, SUMMARY)
+        self.assertEqual(desktop.windows(TITLE, pid=self.program.pid), [],
+                         "the count ended after the window was shown")
+        # Nine seconds after the key press: not early, and not lost for long on a busy machine.
+        self.assertGreaterEqual(call.time - started, 8.9)
+        self.assertLess(call.time - started, 12)
+        self.dialog("Timer")
+        self.assertEqual(len(notifications.calls()), 1)
+
     def test_a_panels_activation_token_brings_the_window_forward(self):
         """A window shown behind another comes forward with the focus only with a token the
         panel got from the compositor, handed over just before the click it belongs to."""
