@@ -13,9 +13,10 @@ the other:
 
 Each state settles for --settle seconds and is then measured for --seconds: the voluntary context
 switches (wake-ups) of every thread of the process tree (the program, the web view's web and
-network processes), threads that end in the window included, and the CPU time of the tree.
-Prints every window with the load average beside it, the medians over the rounds, and the threads
-that wake most. Never fails on the figures.
+network processes), threads that end in the window included, and the CPU time of the tree. The
+settling seconds are measured too and shown apart: what the action that entered the state set
+going. Prints every window with the load average beside it, the medians over the rounds, and the
+threads that wake most. Never fails on the figures.
 
     python3 wakeups_bench.py --program build/bench/vornika \\
         --floor build/bench/bench/wakeups/wakeup_floor [--runs 3] [--seconds 30]
@@ -124,28 +125,38 @@ def run_subject(desktop, subject, states, options, results, name, round_label):
         for state in states:
             subject.enter(state)
             park_pointer(desktop, subject, options.pointer)
-            time.sleep(options.settle)
+            # What a state costs once it has settled, and apart from it the seconds just after
+            # the action that entered it, where the engine may still be animating (README.md).
+            settling = measure(subject.pid, options.settle)
             window = measure(subject.pid, options.seconds)
             load = load_average()
-            results.setdefault((name, state), []).append(window)
+            results.setdefault((name, state), []).append((settling, window))
             print(f"{round_label} {name:10} {state:16} {window.wakeups_per_s:7.2f} wake-ups/s "
                   f"{window.cpu_percent:6.2f} % CPU   ({len(window.threads)} threads, "
-                  f"{window.ended_threads} ended; load {load})", flush=True)
+                  f"{window.ended_threads} ended; load {load}); first {options.settle:.0f} s: "
+                  f"{settling.wakeups_per_s:.2f} wake-ups/s {settling.cpu_percent:.2f} % CPU",
+                  flush=True)
     finally:
         subject.stop()
 
 
-def print_summary(results: dict[tuple[str, str], list[Window]], top: int) -> None:
+def print_summary(results: dict[tuple[str, str], list[tuple[Window, Window]]], top: int,
+                  settle: float) -> None:
     print()
     print(f"{'median of ' + str(len(next(iter(results.values())))) + ' rounds':28}"
-          f"{'wake-ups/s':>12}{'CPU %':>9}   every round (wake-ups/s)")
+          f"{'wake-ups/s':>12}{'CPU %':>9}   every round (wake-ups/s)"
+          f"   first {settle:.0f} s: wake-ups/s, CPU %")
     medians = {}
-    for (name, state), windows in results.items():
+    for (name, state), pairs in results.items():
+        windows = [window for _, window in pairs]
         wakeups = [w.wakeups_per_s for w in windows]
-        cpu = [w.cpu_percent for w in windows]
-        medians[(name, state)] = (statistics.median(wakeups), statistics.median(cpu))
+        medians[(name, state)] = (statistics.median(wakeups),
+                                  statistics.median(w.cpu_percent for w in windows))
+        first = (statistics.median(s.wakeups_per_s for s, _ in pairs),
+                 statistics.median(s.cpu_percent for s, _ in pairs))
         print(f"{name:10} {state:17}{medians[(name, state)][0]:12.2f}"
-              f"{medians[(name, state)][1]:9.2f}   " + " ".join(f"{v:.2f}" for v in wakeups))
+              f"{medians[(name, state)][1]:9.2f}   " + " ".join(f"{v:.2f}" for v in wakeups)
+              + f"   {first[0]:.2f} {first[1]:.2f}")
     if ("vornika", "hidden+counting") in medians and ("vornika", "hidden+idle") in medians:
         counting, idle = medians[("vornika", "hidden+counting")], medians[("vornika", "hidden+idle")]
         shown = medians.get(("vornika", "shown+counting"), (0, 0))
@@ -154,7 +165,8 @@ def print_summary(results: dict[tuple[str, str], list[Window]], top: int) -> Non
         print(TARGETS)
     print()
     print(f"top {top} threads by wake-ups/s (median over the rounds; process/thread)")
-    for (name, state), windows in results.items():
+    for (name, state), pairs in results.items():
+        windows = [window for _, window in pairs]
         names = {key for window in windows for key in window.by_thread()}
         rates = {key: statistics.median(w.by_thread().get(key, 0) for w in windows)
                  for key in names}
@@ -168,8 +180,8 @@ def main() -> None:
     parser.add_argument("--floor", required=True, type=Path)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=30, help="length of each window")
-    parser.add_argument("--settle", type=float, default=3,
-                        help="seconds between entering a state and measuring it")
+    parser.add_argument("--settle", type=float, default=10,
+                        help="seconds between entering a state and measuring it, measured apart")
     parser.add_argument("--top", type=int, default=8)
     parser.add_argument("--no-floors", action="store_true", help="measure the program alone")
     parser.add_argument("--pointer", choices=("outside", "inside"), default="outside",
@@ -179,7 +191,7 @@ def main() -> None:
     options = parser.parse_args()
 
     env = dict(item.split("=", 1) for item in options.env)
-    results: dict[tuple[str, str], list[Window]] = {}
+    results: dict[tuple[str, str], list[tuple[Window, Window]]] = {}
     print(f"each window {options.seconds:.0f} s after {options.settle:.0f} s of settling, the "
           f"pointer {options.pointer} the window; load average (1, 5, 15 min) beside each"
           + (f"; program environment {env}" if env else ""), flush=True)
@@ -194,7 +206,7 @@ def main() -> None:
             for name, args in FLOORS.items():
                 run_subject(desktop, Floor(desktop, options.floor, args), FLOOR_STATES, options,
                             results, name, label)
-    print_summary(results, options.top)
+    print_summary(results, options.top, options.settle)
 
 
 if __name__ == "__main__":
