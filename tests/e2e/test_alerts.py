@@ -5,6 +5,7 @@ time set. The screen is driven with the keyboard, as a user would."""
 import sys
 import time
 import unittest
+from typing import Callable
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 
@@ -19,6 +20,19 @@ START_COLOUR = "#FF6347"     # the Start/Pause button at rest
 
 SUMMARY = "Time's up!"
 BODY = "Congrats on completing a session! \U0001F389"
+HIDDEN_COUNT_S = 9  # a countdown hidden in the tray: long enough to hide it before it ends
+
+
+def assert_hidden_count_ends_on_time(test: unittest.TestCase, notifications, started: float,
+                                     hidden: Callable[[], bool]) -> None:
+    """A countdown of HIDDEN_COUNT_S started at `started` and hidden since ends while still
+    hidden, on time: a hidden page arms no timer a second, only one for the end."""
+    call = notifications.wait_for_calls(1, timeout=20)[0]
+    test.assertEqual(call.summary, SUMMARY)
+    test.assertTrue(hidden(), "the count ended after the window was shown")
+    # Not early, and not lost for long on a busy machine.
+    test.assertGreaterEqual(call.time - started, HIDDEN_COUNT_S - 0.1)
+    test.assertLess(call.time - started, HIDDEN_COUNT_S + 3)
 
 
 class TimerPage:

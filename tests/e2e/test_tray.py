@@ -9,7 +9,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source folder clean
 
 from desktop_session import DesktopSession, sanitizer_reports, test_main, wait_until
-from test_alerts import SUMMARY, TimerPage
+from test_alerts import HIDDEN_COUNT_S, TimerPage, assert_hidden_count_ends_on_time
 
 OPTIONS = None
 TITLE = "Vornika"
@@ -157,7 +157,7 @@ class TrayTest(unittest.TestCase):
         desktop = self.desktop
         notifications = desktop.monitor_notifications()
         page = TimerPage(desktop, self.window)
-        page.set_time(9)
+        page.set_time(HIDDEN_COUNT_S)
         page.press_start()
         started = time.time()
         icon, _ = self.icons()
@@ -166,12 +166,8 @@ class TrayTest(unittest.TestCase):
         self.choose(icon, "hide")
         wait_until(lambda: not desktop.is_viewable(self.window), 5, "the hidden window")
 
-        call = notifications.wait_for_calls(1, timeout=20)[0]
-        self.assertEqual(call.summary, SUMMARY)
-        self.assertFalse(desktop.is_viewable(self.window), "the count ended after the window was shown")
-        # Nine seconds after the key press: not early, and not lost for long on a busy machine.
-        self.assertGreaterEqual(call.time - started, 8.9)
-        self.assertLess(call.time - started, 12)
+        assert_hidden_count_ends_on_time(self, notifications, started,
+                                         lambda: not desktop.is_viewable(self.window))
         desktop.find_window("Timer", pid=self.program.pid, timeout=15)
         self.assertEqual(len(notifications.calls()), 1)
 

@@ -13,7 +13,8 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source folder clean
 
 from desktop_session import SessionError, sanitizer_reports, test_main, wait_until
-from test_alerts import BODY, SUMMARY, TimerPage
+from test_alerts import (BODY, HIDDEN_COUNT_S, SUMMARY, TimerPage,
+                         assert_hidden_count_ends_on_time)
 from wayland_session import PANEL_HEIGHT, SCREEN, WaylandSession
 
 OPTIONS = None
@@ -253,7 +254,7 @@ class WaylandTest(unittest.TestCase):
         desktop = self.desktop
         notifications = desktop.monitor_notifications()
         page = TimerPage(desktop, self.window)
-        page.set_time(9)
+        page.set_time(HIDDEN_COUNT_S)
         page.press_start()
         started = time.time()
         for icon in self.icons():  # the program's is the one with a menu
@@ -266,13 +267,9 @@ class WaylandTest(unittest.TestCase):
         self.pick("hide")
         self.wait_for_hidden()
 
-        call = notifications.wait_for_calls(1, timeout=20)[0]
-        self.assertEqual(call.summary, SUMMARY)
-        self.assertEqual(desktop.windows(TITLE, pid=self.program.pid), [],
-                         "the count ended after the window was shown")
-        # Nine seconds after the key press: not early, and not lost for long on a busy machine.
-        self.assertGreaterEqual(call.time - started, 8.9)
-        self.assertLess(call.time - started, 12)
+        assert_hidden_count_ends_on_time(
+            self, notifications, started,
+            lambda: desktop.windows(TITLE, pid=self.program.pid) == [])
         self.dialog("Timer")
         self.assertEqual(len(notifications.calls()), 1)
 
