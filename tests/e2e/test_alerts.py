@@ -20,21 +20,6 @@ START_COLOUR = "#FF6347"     # the Start/Pause button at rest
 
 SUMMARY = "Time's up!"
 BODY = "Congrats on completing a session! \U0001F389"
-HIDDEN_COUNT_S = 9  # a countdown hidden in the tray: long enough to hide it before it ends
-
-
-def assert_hidden_count_ends_on_time(test: unittest.TestCase, notifications, started: float,
-                                     hidden: Callable[[], bool]) -> None:
-    """A countdown of HIDDEN_COUNT_S started at `started` and hidden since ends while still
-    hidden, on time: a hidden page arms no timer a second, only one for the end."""
-    call = notifications.wait_for_calls(1, timeout=20)[0]
-    test.assertEqual(call.summary, SUMMARY)
-    test.assertTrue(hidden(), "the count ended after the window was shown")
-    # Not early, and not lost for long on a busy machine.
-    test.assertGreaterEqual(call.time - started, HIDDEN_COUNT_S - 0.1)
-    test.assertLess(call.time - started, HIDDEN_COUNT_S + 3)
-
-
 class TimerPage:
     """The timer screen in the program's window, driven with the keyboard."""
 
@@ -77,6 +62,30 @@ class TimerPage:
         button = self.start_button
         self.desktop.click(*self.client_point((button.x + button.width // 2,
                                                button.y + button.height // 2)))
+
+
+class HiddenCount:
+    """A countdown started and then hidden in the tray, for a test to see that it still ends on
+    time: a hidden page arms no timer a second, only one for the end."""
+
+    SECONDS = 9  # long enough to hide the window before it ends
+
+    def __init__(self, test: unittest.TestCase, desktop: DesktopSession, window: int):
+        self.test = test
+        self.notifications = desktop.monitor_notifications()
+        page = TimerPage(desktop, window)
+        page.set_time(self.SECONDS)
+        page.press_start()
+        self.started = time.time()
+
+    def assert_ends_on_time(self, hidden: Callable[[], bool]) -> None:
+        """Waits for the notification and checks that it came on time, the window still hidden."""
+        call = self.notifications.wait_for_calls(1, timeout=20)[0]
+        self.test.assertEqual(call.summary, SUMMARY)
+        self.test.assertTrue(hidden(), "the count ended after the window was shown")
+        # Not early, and not lost for long on a busy machine.
+        self.test.assertGreaterEqual(call.time - self.started, self.SECONDS - 0.1)
+        self.test.assertLess(call.time - self.started, self.SECONDS + 3)
 
 
 class AlertsTest(unittest.TestCase):

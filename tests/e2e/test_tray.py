@@ -9,7 +9,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source folder clean
 
 from desktop_session import DesktopSession, sanitizer_reports, test_main, wait_until
-from test_alerts import HIDDEN_COUNT_S, TimerPage, assert_hidden_count_ends_on_time
+from test_alerts import HiddenCount
 
 OPTIONS = None
 TITLE = "Vornika"
@@ -155,21 +155,16 @@ class TrayTest(unittest.TestCase):
     def test_a_countdown_hidden_in_the_tray_still_ends_on_time_with_its_alerts(self):
         # A hidden page arms no timer a second; its count must still end when it is due.
         desktop = self.desktop
-        notifications = desktop.monitor_notifications()
-        page = TimerPage(desktop, self.window)
-        page.set_time(HIDDEN_COUNT_S)
-        page.press_start()
-        started = time.time()
+        count = HiddenCount(self, desktop, self.window)
         icon, _ = self.icons()
         desktop.key("Escape")
         wait_until(lambda: not self.menus(), 5, "the menu to close")
         self.choose(icon, "hide")
         wait_until(lambda: not desktop.is_viewable(self.window), 5, "the hidden window")
 
-        assert_hidden_count_ends_on_time(self, notifications, started,
-                                         lambda: not desktop.is_viewable(self.window))
+        count.assert_ends_on_time(lambda: not desktop.is_viewable(self.window))
         desktop.find_window("Timer", pid=self.program.pid, timeout=15)
-        self.assertEqual(len(notifications.calls()), 1)
+        self.assertEqual(len(count.notifications.calls()), 1)
 
 
 if __name__ == "__main__":

@@ -13,8 +13,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source folder clean
 
 from desktop_session import SessionError, sanitizer_reports, test_main, wait_until
-from test_alerts import (BODY, HIDDEN_COUNT_S, SUMMARY, TimerPage,
-                         assert_hidden_count_ends_on_time)
+from test_alerts import BODY, SUMMARY, HiddenCount, TimerPage
 from wayland_session import PANEL_HEIGHT, SCREEN, WaylandSession
 
 OPTIONS = None
@@ -252,11 +251,7 @@ class WaylandTest(unittest.TestCase):
         # The menu's "Hide" unmaps the window here too, so the page counts as hidden and arms
         # no timer a second: its count must still end when it is due.
         desktop = self.desktop
-        notifications = desktop.monitor_notifications()
-        page = TimerPage(desktop, self.window)
-        page.set_time(HIDDEN_COUNT_S)
-        page.press_start()
-        started = time.time()
+        count = HiddenCount(self, desktop, self.window)
         for icon in self.icons():  # the program's is the one with a menu
             desktop.click(icon[0] + icon[2] // 2, icon[1] + icon[3] // 2, button=3)
             try:
@@ -267,11 +262,9 @@ class WaylandTest(unittest.TestCase):
         self.pick("hide")
         self.wait_for_hidden()
 
-        assert_hidden_count_ends_on_time(
-            self, notifications, started,
-            lambda: desktop.windows(TITLE, pid=self.program.pid) == [])
+        count.assert_ends_on_time(lambda: desktop.windows(TITLE, pid=self.program.pid) == [])
         self.dialog("Timer")
-        self.assertEqual(len(notifications.calls()), 1)
+        self.assertEqual(len(count.notifications.calls()), 1)
 
     def test_a_panels_activation_token_brings_the_window_forward(self):
         """A window shown behind another comes forward with the focus only with a token the
