@@ -65,9 +65,9 @@ def main() -> None:
                 act()
                 window = measure(program.pid, options.seconds)
                 top = sorted(window.by_thread().items(), key=lambda item: -item[1])
+                threads = ", ".join(f"{key} {rate:.2f}" for key, rate in top[:options.top])
                 print(f"{label:18}{window.wakeups_per_s:8.2f} wake-ups/s"
-                      f"{window.cpu_percent:6.2f} % CPU   " + ", ".join(f"{key} {rate:.2f}" for key, rate in top[:options.top]),
-                      flush=True)
+                      f"{window.cpu_percent:6.2f} % CPU   {threads}", flush=True)
         finally:
             program.stop()
 

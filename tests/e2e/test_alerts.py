@@ -20,6 +20,8 @@ START_COLOUR = "#FF6347"     # the Start/Pause button at rest
 
 SUMMARY = "Time's up!"
 BODY = "Congrats on completing a session! \U0001F389"
+
+
 class TimerPage:
     """The timer screen in the program's window, driven with the keyboard."""
 
